@@ -1,0 +1,21 @@
+// Operations on whole matrices. Rows and columns count from 0.
+#pragma once
+
+#include "interfaces/collector.h"
+
+namespace rekon {
+
+// Cell (i, j); or with `all_columns` row i, with `all_rows` column j, with both the matrix itself.
+// An index outside the matrix gives an error value.
+sAnyval* matrix_select(sMatrix* matrix, IovAllocator* alloc, int i, int j, bool all_rows,
+                       bool all_columns);
+
+// The expression (-mkMatrix rows columns cells...) that rebuilds a matrix, nested ones included.
+// Any other value is answered as it is.
+sAnyval* matrix_to_expr(IovAllocator* alloc, sAnyval* value, bool column_order);
+
+// A matrix whose cells all carry one unit, as a plain matrix with that unit. Any other value is
+// answered as it is.
+sAnyval* factor_matrix_unit(IovAllocator* alloc, sAnyval* value);
+
+}  // namespace rekon

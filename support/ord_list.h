@@ -1,0 +1,45 @@
+// A doubly linked list that tells in constant time which of two nodes comes first.
+#pragma once
+
+namespace rekon {
+
+class OrdListNode;
+
+// It belongs to whoever owns the nodes, and outlives them.
+struct OrdList {
+  OrdListNode* head = nullptr;
+  OrdListNode* tail = nullptr;
+
+  // Keeps the head's key and spaces the others 1 apart.
+  void renumber();
+};
+
+// Keys grow strictly along the list. Any insertion may change them, but never their order.
+class OrdListNode {
+ public:
+  explicit OrdListNode(OrdList* list) : list(list) {}
+  virtual ~OrdListNode() { unlink(); }
+
+  OrdListNode(const OrdListNode&) = delete;
+  OrdListNode& operator=(const OrdListNode&) = delete;
+
+  // This node must be unlinked. `other` is null only when the list is empty.
+  void insert_after(OrdListNode* other);
+  void insert_before(OrdListNode* other);
+
+  // Does nothing to an unlinked node.
+  void unlink();
+
+  bool is_before(const OrdListNode* other) const { return key < other->key; }
+
+  // Only the list itself writes these.
+  OrdListNode* prev = nullptr;
+  OrdListNode* next = nullptr;
+  double key = 0;
+  OrdList* const list;
+
+ private:
+  void link_between(OrdListNode* before, OrdListNode* after);
+};
+
+}  // namespace rekon
