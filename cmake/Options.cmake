@@ -22,6 +22,7 @@ if(REKON_SANITIZE)
   set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
   set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
   add_compile_options(${sanitizers} -fno-omit-frame-pointer)
+  add_compile_options(--param=asan-use-after-return=0)  # Locals stay where the collector looks.
   add_link_options(${sanitizers})
 endif()
 

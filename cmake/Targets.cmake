@@ -55,3 +55,10 @@ function(rekon_test name)
       ENVIRONMENT "REKON_GC_STRESS=${arg_STRESS};${arg_ENVIRONMENT}")
   endif()
 endfunction()
+
+# Has a library enter itself in the registry, through its DllRegisterServer, whenever it is linked.
+function(rekon_register target)
+  add_dependencies(${target} rekon-register)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND $<TARGET_FILE:rekon-register> $<TARGET_FILE:${target}>)
+endfunction()

@@ -1,0 +1,104 @@
+// Events: how a client hands a component its sink, and how the component reaches its sinks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/com/com_ptr.h"
+
+namespace rekon {
+
+inline constexpr HRESULT CONNECT_E_NOCONNECTION = static_cast<HRESULT>(0x80040200);
+inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x80040202);
+
+struct IConnectionPoint : IUnknown {
+  static constexpr IID iid{0xa40e6d13c57b4f88, 0x8b2c9e01f7d3a645};
+
+  // The point holds a reference to the sink until Unadvise. A cookie is never 0.
+  virtual HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) = 0;
+  virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
+};
+
+struct IConnectionPointContainer : IUnknown {
+  static constexpr IID iid{0x3e95b7c2601a4d7f, 0xc6d48a5f19e0b273};
+
+  virtual HRESULT FindConnectionPoint(const IID& events, IConnectionPoint** out) = 0;
+};
+
+// The sinks of one event interface. It is a part of its owner, whose reference count it shares.
+class ConnectionPoint final : public IConnectionPoint {
+ public:
+  struct Connection {
+    std::uint32_t cookie;
+    ComPtr<IUnknown> sink;  // Already the event interface.
+  };
+
+  ConnectionPoint(IUnknown* owner, const IID& events) : owner_(owner), events_(events) {}
+
+  HRESULT QueryInterface(const IID& wanted, void** out) override;
+  std::uint32_t AddRef() override { return owner_->AddRef(); }
+  std::uint32_t Release() override { return owner_->Release(); }
+  HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) override;
+  HRESULT Unadvise(std::uint32_t cookie) override;
+
+  HRESULT find(const IID& events, IConnectionPoint** out);
+
+  // Cookies rise in the order of advising.
+  std::uint32_t latest_cookie() const { return latest_cookie_; }
+  const Connection* first_after(std::uint32_t cookie) const;
+
+ private:
+  IUnknown* owner_;
+  IID events_;
+  std::uint32_t latest_cookie_ = 0;
+  std::vector<Connection> connections_;
+};
+
+// In the interface list of a ComObject: a container with one connection point, for `Sink`.
+template <class Sink>
+class EventSource : public IConnectionPointContainer {
+ public:
+  HRESULT FindConnectionPoint(const IID& events, IConnectionPoint** out) override {
+    return point_.find(events, out);
+  }
+
+  // Calls `send(Sink*)` for each sink in turn, until it answers S_FALSE, which is then the result.
+  // Sinks may come and go meanwhile: one that has gone hears no more, and a new one waits for the
+  // next event.
+  template <class Send>
+  HRESULT broadcast(Send send) {
+    const std::uint32_t last = point_.latest_cookie();
+    for (std::uint32_t cookie = 0; cookie < last;) {
+      const auto* next = point_.first_after(cookie);
+      if (next == nullptr || next->cookie > last) break;
+      cookie = next->cookie;
+      const ComPtr<IUnknown> sink = next->sink;
+      if (send(static_cast<Sink*>(sink.get())) == S_FALSE) return S_FALSE;
+    }
+    return S_OK;
+  }
+
+ private:
+  ConnectionPoint point_{this, Sink::iid};
+};
+
+// Keeps a sink advised for as long as it lives.
+class Subscription {
+ public:
+  Subscription() = default;
+  template <class Sink>
+  Subscription(IUnknown* source, Sink* sink) : Subscription(source, Sink::iid, sink) {}
+  Subscription(IUnknown* source, const IID& events, IUnknown* sink);
+  Subscription(Subscription&&) = default;
+  Subscription& operator=(Subscription other) noexcept;
+  ~Subscription();
+
+  // Whether the source took the sink.
+  explicit operator bool() const { return static_cast<bool>(point_); }
+
+ private:
+  ComPtr<IConnectionPoint> point_;
+  std::uint32_t cookie_ = 0;
+};
+
+}  // namespace rekon

@@ -1,0 +1,68 @@
+// The one reader of values written as text.
+//
+// A form is a list `(a b)`, a pair `(a . b)`, a number (`2`, `-0.5`, `1e-3`, `2i`), a text in
+// double quotes (with \" and \\), or a name: any other run of characters without blanks, round
+// brackets, `;` or `"`. A `;` starts a comment.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "interfaces/collector.h"
+
+namespace rekon {
+
+struct TextPlace {
+  int line;  // Both count from 1.
+  int column;
+};
+
+struct ReadError {
+  const char* what;
+  TextPlace place;
+};
+
+class Reader {
+ public:
+  // Deeper lists are refused.
+  static constexpr int kMaxNesting = 10'000;
+
+  // Gives the value of a word that starts with `%`, from the rest of the word.
+  using PercentWords = std::function<sAnyval*(std::string_view)>;
+
+  // Reads a document, which must outlive the reader. Every list and name is tagged with its offset
+  // in `text` plus 1.
+  Reader(IovAllocator* gc, std::string_view text);
+  // Reads a template: nothing is tagged, and `%` words are special.
+  Reader(IovAllocator* gc, std::string_view text, PercentWords percent_words);
+
+  // The next form, or null at the end. Bad text throws a ReadError. A form that is well written but
+  // nested too deeply is passed over, and an error value stands for it.
+  sAnyval* next();
+
+  // The tag of the place where the latest form began.
+  LocationTag form_tag() const { return static_cast<LocationTag>(form_start_ + 1); }
+
+ private:
+  struct OpenList;
+
+  bool skip_blanks();
+  sAnyval* read_atom();
+  sAnyval* read_text();
+  std::string_view read_word();
+  sAnyval* number_from(std::string_view word);
+  sAnyval* skip_deep_form();
+  void add(OpenList& list, sAnyval* element, std::size_t offset) const;
+  sAnyval* close(const OpenList& list);
+  LocationTag tag_at(std::size_t offset) const;
+  [[noreturn]] void fail(const char* what, std::size_t offset) const;
+
+  IovAllocator* gc_;
+  std::string_view text_;
+  PercentWords percent_words_;
+  std::size_t at_ = 0;
+  std::size_t form_start_ = 0;
+};
+
+}  // namespace rekon
