@@ -1,0 +1,17 @@
+// What the function manager reads from this library.
+#include "platform/functions/base/topics.h"
+
+namespace rekon {
+
+static constexpr GUID kBasePackId{0x5c1e7a40b3d2496f, 0x8e07c6a915f4db23};
+
+extern "C" {
+sUfxFuncInfo theUfx[96];
+int numFuncs = describe_rows(theUfx, {
+                                         list_rows(),
+                                     });
+}
+
+}  // namespace rekon
+
+REKON_PACK_REGISTRATION(rekon::kBasePackId)
