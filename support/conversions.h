@@ -1,15 +1,12 @@
 // Numbers and decimal texts as machine integers and doubles.
 //
 // A conversion that fails answers 0, or when `strict` throws the text "NotAnInt" or "NotReal".
-// A null argument fails.
+// A null argument fails. Within kNumberTolerance, a number counts as whole and as real.
 #pragma once
 
 #include "interfaces/values.h"
 
 namespace rekon {
-
-// A double this near an integer is that integer, and an imaginary part this small is none.
-inline constexpr double kConversionTolerance = 1e-10;
 
 // A magnitude beyond the largest int answers 0 without failing.
 int double_to_int(double x, bool strict);

@@ -1,11 +1,17 @@
 // Aids for whoever debugs the system. Each library has its own, and none affects a value.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
+#include <string_view>
 
 #include "interfaces/unknown.h"
 
 namespace rekon {
+
+// The user's setting `name` under `subkey` of the application's key, or else `fallback`.
+std::uint32_t read_registry_dword(std::string_view subkey, std::string_view name,
+                                  std::uint32_t fallback);
 
 // Emits each line when it is complete, unless the setting DebuggingOutput is 0.
 std::ostream& debug_stream();

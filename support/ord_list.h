@@ -9,12 +9,10 @@ class OrdListNode;
 struct OrdList {
   OrdListNode* head = nullptr;
   OrdListNode* tail = nullptr;
-
-  // Keeps the head's key and spaces the others 1 apart.
-  void renumber();
 };
 
-// Keys grow strictly along the list. Any insertion may change them, but never their order.
+// Keys grow strictly along the list. Any insertion may change them, but never their order;
+// wherever it is made, it takes logarithmic time on average.
 class OrdListNode {
  public:
   explicit OrdListNode(OrdList* list) : list(list) {}
@@ -40,6 +38,7 @@ class OrdListNode {
 
  private:
   void link_between(OrdListNode* before, OrdListNode* after);
+  void renumber();
 };
 
 }  // namespace rekon

@@ -5,7 +5,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "interfaces/collector.h"
+#include "platform/values/allocation.h"
 #include "support/ord_tree.h"
 
 namespace rekon {
@@ -57,7 +57,7 @@ class OrdMap {
       return node;
     }
     if constexpr (!std::is_null_pointer_v<decltype(key_copy)>) key = key_copy(alloc_, key);
-    Node* node = new (allocate_node(alloc_, sizeof(Node))) Node{{}, key, value};
+    Node* node = new (gc_allocate(alloc_, sizeof(Node))) Node{{}, key, value};
     tree_.link(node, place.parent, place.side);
     return node;
   }
@@ -96,7 +96,9 @@ class OrdMap {
 // Byte order, the bytes taken as unsigned.
 inline bool str_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
-const char* str_key_copy(IovAllocator* alloc, const char* key);
+inline const char* str_key_copy(IovAllocator* alloc, const char* key) {
+  return std::strcpy(gc_array<char>(alloc, std::strlen(key) + 1), key);
+}
 
 template <class Value>
 using NameMap = OrdMap<const char*, Value, str_less, str_key_copy>;

@@ -43,7 +43,9 @@ class OrdTree {
  private:
   static bool is_red(const Links* node);
   static Side side_under(const Links* parent, const Links* node);
+  static void adopt(Links* parent, Side side, Links* child);
 
+  void thread(Links* node, Side side, Links* neighbour);
   void replace(Links* node, Links* replacement);
   void rotate(Links* node, Side down);
   void rebalance_after_link(Links* node);

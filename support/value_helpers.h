@@ -1,8 +1,8 @@
 // Small questions about values, and small makers.
 #pragma once
 
-#include "interfaces/collector.h"
 #include "interfaces/server.h"
+#include "platform/values/constructors.h"
 
 namespace rekon {
 
@@ -17,8 +17,10 @@ inline bool value_is_true(const sAnyval* value) { return !value_is_false(value);
 // The expression that a request stands for; null when it lacks its content.
 sAnyval* request_to_expr(const srkComputeRequest* request, IovAllocator* alloc);
 
-sError* MakeError(IovAllocator* alloc, const char* message, LocationTag location = 0,
-                  int argument = 0, sAnyval* next = nullptr);
+inline sError* MakeError(IovAllocator* alloc, const char* message, LocationTag location = 0,
+                         int argument = 0, sAnyval* next = nullptr) {
+  return aError::mk(alloc, message, location, argument, next);
+}
 
 inline void SetComplex(sComplex* number, double real, double imaginary) {
   *number = sComplex{{}, {real, imaginary}};
