@@ -10,13 +10,9 @@
 #include <string_view>
 
 #include "interfaces/collector.h"
+#include "platform/values/line_index.h"
 
 namespace rekon {
-
-struct TextPlace {
-  int line;  // Both count from 1.
-  int column;
-};
 
 struct ReadError {
   const char* what;
@@ -28,7 +24,7 @@ class Reader {
   // Deeper lists are refused.
   static constexpr int kMaxNesting = 10'000;
 
-  // Gives the value of a word that starts with `%`, from the rest of the word.
+  // Gives the value of a word that starts with `%`, from the rest of the word; null refuses it.
   using PercentWords = std::function<sAnyval*(std::string_view)>;
 
   // Reads a document, which must outlive the reader. Every list and name is tagged with its offset
@@ -45,16 +41,13 @@ class Reader {
   LocationTag form_tag() const { return static_cast<LocationTag>(form_start_ + 1); }
 
  private:
-  struct OpenList;
-
-  bool skip_blanks();
+  bool skip_blanks();  // False at the end of the text.
+  bool at_dot() const;
+  sAnyval* read_form(int depth);
+  sAnyval* read_list(int depth);
   sAnyval* read_atom();
   sAnyval* read_text();
-  std::string_view read_word();
-  sAnyval* number_from(std::string_view word);
-  sAnyval* skip_deep_form();
-  void add(OpenList& list, sAnyval* element, std::size_t offset) const;
-  sAnyval* close(const OpenList& list);
+  void pass_over_form();
   LocationTag tag_at(std::size_t offset) const;
   [[noreturn]] void fail(const char* what, std::size_t offset) const;
 

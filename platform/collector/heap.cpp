@@ -1,0 +1,79 @@
+#include "platform/collector/heap.h"
+
+#define GC_THREADS  // Only to be able to say that there are none.
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+#include <gc/gc_inline.h>
+#include <gc/gc_mark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace rekon::heap {
+namespace {
+
+constexpr std::size_t kGranule = GC_GRANULE_BYTES;
+constexpr std::size_t kLargestPooled = 256;
+// A collection has a fixed cost, which this much allocation makes small.
+constexpr std::size_t kLeastBetweenCollections = 4 << 20;
+
+// Small objects are taken from libgc a block at a time. They are of a kind of their own, because it
+// pads its ordinary ones by a byte, which would double the size of a cell.
+int pooled_kind;
+std::array<void*, kLargestPooled / kGranule + 1> pools;  // By size in granules.
+
+std::size_t size_limit;
+unsigned long stress_period;  // Of $REKON_GC_STRESS: collect at every nth allocation.
+unsigned long allocations;
+
+[[gnu::constructor]] void start() {
+  GC_set_all_interior_pointers(1);
+  GC_set_markers_count(1);
+  GC_set_warn_proc(GC_ignore_warn_proc);
+  GC_INIT();
+  pooled_kind = GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, /*add_size=*/1, /*clear=*/1);
+  GC_set_min_bytes_allocd(kLeastBetweenCollections);
+
+  // Running out must end in a refusal, well before the machine starts to swap.
+  size_limit = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 2;
+  if (std::getenv("GC_MAXIMUM_HEAP_SIZE") == nullptr) GC_set_max_heap_size(size_limit);
+  GC_set_max_retries(1);
+
+  if (const char* period = std::getenv("REKON_GC_STRESS")) {
+    stress_period = std::strtoul(period, nullptr, 10);
+  }
+}
+
+void apply_stress() {
+  if (stress_period != 0 && ++allocations % stress_period == 0) [[unlikely]] {
+    GC_gcollect();
+  }
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+  apply_stress();
+  if (size == 0 || size > kLargestPooled) return size <= size_limit ? GC_malloc(size) : nullptr;
+
+  const std::size_t granules = (size + kGranule - 1) / kGranule;
+  void*& pool = pools[granules];
+  if (pool == nullptr) [[unlikely]] {
+    GC_generic_malloc_many(granules * kGranule, pooled_kind, &pool);
+    if (pool == nullptr) return nullptr;
+  }
+  void* object = pool;
+  pool = GC_NEXT(object);
+  GC_NEXT(object) = nullptr;
+  return object;
+}
+
+void* allocate_unscanned(std::size_t size) {
+  apply_stress();
+  void* memory = size <= size_limit ? GC_malloc_atomic(size) : nullptr;
+  return memory != nullptr ? std::memset(memory, 0, size) : nullptr;
+}
+
+}  // namespace rekon::heap

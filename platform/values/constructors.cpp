@@ -1,0 +1,103 @@
+#include "platform/values/constructors.h"
+
+#include <climits>
+
+#include "platform/values/cells.h"
+#include "platform/values/forms.h"
+
+namespace rekon {
+namespace {
+
+// The characters follow the record in one block, which comes zeroed and so ends them.
+template <class T>
+T* make_text(IovAllocator* gc, std::string_view text) {
+  if (text.size() >= INT_MAX) throw_gc_alloc_failure();
+  char* block = gc_array<char>(gc, sizeof(T) + text.size() + 1);
+  char* characters = block + sizeof(T);
+  text.copy(characters, text.size());
+  return new (block) T{{}, {characters, static_cast<int>(text.size())}};
+}
+
+int count(const sCons* cells) {
+  int n = 0;
+  for (; cells != nullptr; cells = cells->_tl) ++n;
+  return n;
+}
+
+}  // namespace
+
+sString* aString::mk(IovAllocator* gc, std::string_view text) {
+  return make_text<sString>(gc, text);
+}
+
+sSymbolicExpression* aSymbolicExpression::mk(IovAllocator* gc, std::string_view text) {
+  return make_text<sSymbolicExpression>(gc, text);
+}
+
+sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, LocationTag tag) {
+  return gc_record<sIdentifier>(gc, tag, name, int{kIdentifierUnresolved});
+}
+
+sIdentifier* aIdentifier::mk(IovAllocator* gc, std::string_view name, LocationTag tag) {
+  return mk(gc, aString::mk(gc, name), tag);
+}
+
+sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, sLocalDef place, LocationTag tag) {
+  auto* identifier = gc_record<sIdentifier>(gc, tag, name, int{kIdentifierLocal});
+  identifier->_local = place;
+  return identifier;
+}
+
+sError* patch_error(UfxCallContext* context, std::string_view text, sAnyval* value, int argument) {
+  const auto* error = as<sError>(value);
+  if (error == nullptr) return mkError(context, text, argument);
+  return aError::mk(context->gc, error->description, error->_error, argument, error->_next_error);
+}
+
+sMatrix* aMatrix::mk(IovAllocator* gc, int rows, int columns, double* real, double* imaginary,
+                     std::size_t allocSize) {
+  if (allocSize > kMaxMatrixCells * sizeof(double)) throw_gc_alloc_failure();
+  const array_val data{static_cast<std::uint32_t>(allocSize), 0, real, imaginary, {rows, columns}};
+  return gc_record<sMatrix>(gc, rows, data);
+}
+
+double* aMatrix::mkDbl(IovAllocator* gc, std::size_t count) {
+  double* array;
+  if (count > kMaxMatrixCells || FAILED(gc->mkDblVec(&array, count))) throw_gc_alloc_failure();
+  return array;
+}
+
+sLambda* aLambda::mk(IovAllocator* gc, sCons* parameters, sAnyval* body, sAnyval* uncompiled_body,
+                     sGlobalList* environment, int size, int level, std::uint32_t flags,
+                     sCons* locals) {
+  auto* lambda = gc_record<sLambda>(gc, level, size, count(parameters), parameters, body,
+                                    uncompiled_body, environment);
+  lambda->_flags = flags;
+  lambda->_local_vars = locals;
+  return lambda;
+}
+
+sApply* aApply::mk(IovAllocator* gc, sAnyval* function, sCons* arguments, LocationTag tag) {
+  return gc_record<sApply>(gc, tag, function, count(arguments), arguments);
+}
+
+sDefn* Defn::mk(IovAllocator* gc, sAnyval* lhs, sAnyval* source) {
+  auto* definition = gc_record<sDefn>(gc, lhs);
+  definition->_source_value = source;
+  return definition;
+}
+
+srkComputeRequest* rkComputeRequest::mk(IovAllocator* gc, _ComputeRequestType kind, sAnyval* value,
+                                        sDefn* definition, sCons* cells, bool optimize) {
+  auto* request = gc_record<srkComputeRequest>(gc, kind, char{optimize});
+  if (kind == _Define) {
+    request->_defn = definition;
+  } else if (value != nullptr) {
+    request->_anyval = value;
+  } else {
+    request->_cons = cells;
+  }
+  return request;
+}
+
+}  // namespace rekon

@@ -1,0 +1,27 @@
+#include "platform/values/decimal.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace rekon {
+
+std::optional<double> parse_decimal(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  // "inf" and "nan" are no numbers here.
+  if (text.empty() || !(text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
+
+  double magnitude = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (problem == std::errc::result_out_of_range) {
+    // from_chars does not say at which end of the range.
+    static const locale_t plain = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    magnitude = strtod_l(std::string(text).c_str(), nullptr, plain);
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace rekon

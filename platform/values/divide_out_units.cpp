@@ -1,0 +1,75 @@
+#include <complex>
+
+#include "platform/values/cells.h"
+#include "platform/values/float_guard.h"
+#include "platform/values/machine_stack.h"
+#include "platform/values/units.h"
+
+namespace rekon {
+namespace {
+
+struct Quantity {
+  sAnyval* magnitude;
+  sUnit* unit;
+};
+
+Quantity take_apart(sAnyval* value) {
+  auto* pair = as<sPair>(value);
+  if (pair != nullptr && is<sUnit>(pair->_second)) return {pair->_first, as<sUnit>(pair->_second)};
+  return {value_part(value), unit_part(value)};
+}
+
+bool has_magnitude(const sAnyval* value) {
+  return is<sComplex>(value) || is<sMatrix>(value) || is<sRange>(value);
+}
+
+scalar_val divide(scalar_val z, scalar_val by) {
+  if (by == scalar_val{0, 0}) throw_float_fault(kFaultDivideByZero);
+  const std::complex<double> dividend(z.rp, z.ip);
+  const auto quotient = by.ip == 0 ? dividend / by.rp : dividend / std::complex(by.rp, by.ip);
+  return {require_finite(quotient.real()), require_finite(quotient.imag())};
+}
+
+// Divides every number in `value`.
+sAnyval* divide(IovAllocator* gc, sAnyval* value, scalar_val by) {
+  check_machine_stack();
+  if (auto* number = as<sComplex>(value)) return make_number(gc, divide(number->data, by));
+  if (auto* united = as<sUnitedValue>(value)) {
+    return aUnitedValue::mk(gc, united->_unit, divide(gc, united->_value, by));
+  }
+  if (auto* range = as<sRange>(value)) {
+    return aRange::mk(gc, divide(gc, range->_initial, by), divide(gc, range->_next, by),
+                      divide(gc, range->_final, by));
+  }
+  auto* matrix = as<sMatrix>(value);
+  if (matrix == nullptr) return value;
+  sMatrix* quotient = make_matrix(gc, matrix->rows(), matrix->columns());
+  for (int j = 0; j < matrix->columns(); ++j) {
+    for (int i = 0; i < matrix->rows(); ++i) {
+      const Cell cell = matrix_cell(matrix, i, j);
+      matrix_store_cell(gc, quotient, i, j, {divide(gc, cell.boxed, by), divide(cell.number, by)});
+    }
+  }
+  return quotient;
+}
+
+}  // namespace
+
+sAnyval* DivideOutUnits(IovAllocator* gc, sAnyval* value, sAnyval* unit) try {
+  const FloatGuard guard;
+  auto [magnitude, dimension] = take_apart(value);
+  const auto [measure, measure_dimension] = take_apart(unit);
+  if (!has_magnitude(magnitude)) return magnitude;
+  if (is<sError>(measure)) return measure;
+  const auto* divisor = as<sComplex>(measure);
+  if (divisor == nullptr) throw "must be scalar";
+
+  if (divisor->data != sComplexOne->data) magnitude = divide(gc, magnitude, divisor->data);
+  // Zero is zero in any unit, with nothing left over.
+  if (!unit_is_of_zero(dimension)) dimension = unit_divide(gc, dimension, measure_dimension);
+  return unit_is_dimensionless(dimension) ? magnitude : aUnitedValue::mk(gc, dimension, magnitude);
+} catch (...) {
+  return error_from_exception(gc);
+}
+
+}  // namespace rekon

@@ -1,0 +1,155 @@
+#include "platform/values/reader.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/values/chains.h"
+#include "platform/values/decimal.h"
+#include "platform/values/machine_stack.h"
+
+namespace rekon {
+namespace {
+
+constexpr char kUnclosedList[] = "a list is not closed";
+constexpr char kBadPair[] = "a pair has one form on each side of its dot";
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool ends_word(char c) { return is_blank(c) || c == '(' || c == ')' || c == ';' || c == '"'; }
+
+// A document spells the same few names over and over, and they can share their texts.
+sString* name_text(IovAllocator* gc, std::string_view name) {
+  static constinit std::array<sString*, 512> recent{};
+  sString*& text = recent[std::hash<std::string_view>()(name) % recent.size()];
+  if (text == nullptr || text->text() != name) text = aString::mk(gc, name);
+  return text;
+}
+
+// Unwinds the lists that are open when one lies too deep.
+struct TooDeep {};
+
+}  // namespace
+
+Reader::Reader(IovAllocator* gc, std::string_view text) : Reader(gc, text, nullptr) {}
+
+Reader::Reader(IovAllocator* gc, std::string_view text, PercentWords percent_words)
+    : gc_(gc), text_(text), percent_words_(std::move(percent_words)) {}
+
+sAnyval* Reader::next() {
+  if (at_ == 0) {
+    if (text_.size() >= INT_MAX) fail("the text is too long", 0);
+    if (const auto nul = text_.find('\0'); nul != text_.npos) fail("a NUL character", nul);
+  }
+  if (!skip_blanks()) return nullptr;
+  form_start_ = at_;
+  try {
+    return read_form(0);
+  } catch (TooDeep) {
+    pass_over_form();
+    return aError::mk(gc_, "nested too deeply", tag_at(form_start_));
+  }
+}
+
+bool Reader::skip_blanks() {
+  while (at_ < text_.size()) {
+    if (text_[at_] == ';') {
+      at_ = std::min(text_.find('\n', at_), text_.size());
+    } else if (is_blank(text_[at_])) {
+      ++at_;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+sAnyval* Reader::read_form(int depth) {
+  if (text_[at_] == ')') fail("a closing bracket closes nothing", at_);
+  if (at_dot()) fail(kBadPair, at_);
+  return text_[at_] == '(' ? read_list(depth + 1) : read_atom();
+}
+
+sAnyval* Reader::read_list(int depth) {
+  if (depth > kMaxNesting || machine_stack_is_low()) throw TooDeep();
+  const std::size_t start = at_++;
+  const auto at_close = [&] {
+    if (!skip_blanks()) fail(kUnclosedList, start);
+    return text_[at_] == ')';
+  };
+
+  ChainBuilder items(gc_);
+  while (!at_close() && !at_dot()) items.append(read_form(depth));
+  const std::size_t stop = at_++;
+  if (text_[stop] == ')') return items.list(tag_at(start));
+
+  const sCons* first = items.cells();
+  if (first == nullptr || first->_tl != nullptr || at_close()) fail(kBadPair, stop);
+  sAnyval* second = read_form(depth);
+  if (!at_close()) fail(kBadPair, stop);
+  ++at_;
+  return aPair::mk(gc_, first->_hd, second);
+}
+
+bool Reader::at_dot() const {
+  return text_[at_] == '.' && (at_ + 1 == text_.size() || ends_word(text_[at_ + 1]));
+}
+
+sAnyval* Reader::read_atom() {
+  if (text_[at_] == '"') return read_text();
+  const std::size_t start = at_;
+  while (at_ < text_.size() && !ends_word(text_[at_])) ++at_;
+  const std::string_view word = text_.substr(start, at_ - start);
+
+  const bool imaginary = word.ends_with('i');
+  if (const auto x = parse_decimal(word.substr(0, word.size() - imaginary))) {
+    if (std::isinf(*x)) fail("the number is too large", start);
+    return imaginary ? make_number(gc_, 0, *x) : make_number(gc_, *x);
+  }
+  if (percent_words_ && word.size() > 1 && word[0] == '%') {
+    sAnyval* value = percent_words_(word.substr(1));
+    if (value == nullptr) fail("nothing is given for this word", start);
+    return value;
+  }
+  return aIdentifier::mk(gc_, name_text(gc_, word), tag_at(start));
+}
+
+// A backslash that escapes nothing stands for itself.
+sAnyval* Reader::read_text() {
+  const std::size_t start = at_++;
+  std::string characters;
+  for (; at_ < text_.size() && text_[at_] != '"'; ++at_) {
+    const std::string_view two = text_.substr(at_, 2);
+    if (two == R"(\")" || two == R"(\\)") ++at_;
+    characters += text_[at_];
+  }
+  if (at_ == text_.size()) fail("a text is not closed", start);
+  ++at_;
+  return aString::mk(gc_, characters);
+}
+
+// Moves to the end of the current form by counting its brackets.
+void Reader::pass_over_form() {
+  at_ = form_start_;
+  int open = 0;
+  do {
+    if (!skip_blanks()) fail(kUnclosedList, form_start_);
+    if (text_[at_] == '(' || text_[at_] == ')') {
+      open += text_[at_++] == '(' ? 1 : -1;
+    } else {
+      read_atom();
+    }
+  } while (open > 0);
+}
+
+LocationTag Reader::tag_at(std::size_t offset) const {
+  return percent_words_ ? 0 : static_cast<LocationTag>(offset + 1);
+}
+
+void Reader::fail(const char* what, std::size_t offset) const {
+  throw ReadError{what, LineIndex(text_).place_of(static_cast<LocationTag>(offset + 1))};
+}
+
+}  // namespace rekon
