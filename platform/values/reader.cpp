@@ -45,12 +45,15 @@ sAnyval* Reader::next() {
   }
   if (!skip_blanks()) return nullptr;
   form_start_ = at_;
+  sAnyval* form;
   try {
-    return read_form(0);
+    form = read_form(0);
   } catch (TooDeep) {
     pass_over_form();
-    return aError::mk(gc_, "nested too deeply", tag_at(form_start_));
+    form = aError::mk(gc_, "nested too deeply", tag_at(form_start_));
   }
+  form_end_ = at_;
+  return form;
 }
 
 bool Reader::skip_blanks() {

@@ -37,7 +37,8 @@ class Reader {
   // nested too deeply is passed over, and an error value stands for it.
   sAnyval* next();
 
-  // The tag of the place where the latest form began.
+  // The latest form as it is written, and the tag of its first character.
+  std::string_view form_text() const { return text_.substr(form_start_, form_end_ - form_start_); }
   LocationTag form_tag() const { return static_cast<LocationTag>(form_start_ + 1); }
 
  private:
@@ -56,6 +57,7 @@ class Reader {
   PercentWords percent_words_;
   std::size_t at_ = 0;
   std::size_t form_start_ = 0;
+  std::size_t form_end_ = 0;
 };
 
 }  // namespace rekon

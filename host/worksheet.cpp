@@ -1,0 +1,170 @@
+#include "host/worksheet.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/values/forms.h"
+#include "platform/values/names.h"
+
+namespace rekon {
+namespace {
+
+// The server reports what is wrong with a region as its value, so a failing call is fatal.
+void check(HRESULT result) {
+  if (result == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (FAILED(result)) throw std::runtime_error("the engine refused a request");
+}
+
+// The first place in a chain of errors, or 0.
+LocationTag location_of(const sError* error) {
+  while (error != nullptr && error->_error == 0) error = as<sError>(error->_next_error);
+  return error != nullptr ? error->_error : 0;
+}
+
+}  // namespace
+
+Worksheet::Worksheet(Components& components, Console& console, LineIndex lines,
+                     std::vector<int> order, const std::string& folder)
+    : components_(components),
+      console_(console),
+      lines_(std::move(lines)),
+      order_(std::move(order)),
+      regions_(order_.size() + 1),
+      events_(components.server(), static_cast<IRekonClient*>(this)) {
+  if (!events_) throw std::runtime_error("the engine sends no events");
+  for (int rank = 0; rank < std::ssize(order_); ++rank) regions_[order_[rank]].rank = rank;
+
+  IBuiltIn* settings = components_.settings();
+  check(settings->SetTOL(0.001));
+  check(settings->SetCTOL(0.001));
+  check(settings->SetORIGIN(0));
+  check(settings->SetPRNCOLWIDTH(8));
+  check(settings->SetPRNPRECISION(4));
+  check(settings->SetCWD(folder.c_str()));
+  choose_system(SI_SYSTEM);
+}
+
+void Worksheet::take(const Step& step) {
+  IBuiltIn* settings = components_.settings();
+  Region& region = regions_[step.region];
+  switch (step.kind) {
+    case Step::kAdd:
+      return add(step);
+    case Step::kUpdate:
+      stale_ranks_.insert(region.rank);
+      return check(components_.server()->update(region.handle, request_for(region, step.form)));
+    case Step::kRemove:
+      return remove(step.region);
+    case Step::kUnit:
+      return choose_unit(step);
+    case Step::kValue:
+      return show(step.region);
+    case Step::kShow:
+      show_stale();
+      if (!console_.interrupted()) console_.write_line("--");
+      return;
+    case Step::kSetTol:
+      return check(settings->SetTOL(step.setting));
+    case Step::kSetCtol:
+      return check(settings->SetCTOL(step.setting));
+    case Step::kSetOrigin:
+      return check(settings->SetORIGIN(static_cast<int>(step.setting)));
+    case Step::kSetSeed:
+      return check(settings->SetSeed(static_cast<int>(step.setting)));
+    case Step::kSetUnits:
+      return choose_system(static_cast<UnitSystem>(step.setting));
+  }
+}
+
+void Worksheet::show_stale() {
+  // The set may change under each request, so the next region is looked up afresh.
+  for (int rank = -1; !console_.interrupted();) {
+    const auto next = stale_ranks_.upper_bound(rank);
+    if (next == stale_ranks_.end()) break;
+    rank = *next;
+    show(order_[rank]);
+  }
+}
+
+HRESULT Worksheet::NotifyChanged(RequestHandle h, int status) {
+  if (status != kStatusStale) return S_OK;
+  const auto found = rank_of_handle_.find(h);
+  if (found != rank_of_handle_.end()) stale_ranks_.insert(found->second);
+  return S_OK;
+}
+
+void Worksheet::add(const Step& step) {
+  IRekonServer* server = components_.server();
+  Region& region = regions_[step.region];
+  srkComputeRequest* request = request_for(region, step.form);
+  check(step.above != 0 ? server->addBefore(regions_[step.above].handle, request, &region.handle)
+                        : server->addAfter(kLastRequest, request, &region.handle));
+  rank_of_handle_[region.handle] = region.rank;
+  stale_ranks_.insert(region.rank);
+}
+
+void Worksheet::remove(int number) {
+  const Region& region = regions_[number];
+  rank_of_handle_.erase(region.handle);
+  stale_ranks_.erase(region.rank);
+  chosen_units_.erase(number);
+  RequestHandle previous;
+  check(components_.server()->remove(region.handle, &previous));
+}
+
+void Worksheet::choose_unit(const Step& step) {
+  if (is_named(step.form, placeholder_STRING)) {
+    chosen_units_.erase(step.region);
+  } else {
+    const bool one_line = step.unit_text.find('\n') == step.unit_text.npos;
+    chosen_units_[step.region] = one_line ? std::string(step.unit_text) : print_value(step.form);
+  }
+  const Region& region = regions_[step.region];
+  stale_ranks_.insert(region.rank);
+  auto* request = rkComputeRequest::mk(components_.gc(), _unit_modify, step.form);
+  check(components_.server()->update(region.handle, request));
+}
+
+void Worksheet::choose_system(UnitSystem system) {
+  check(components_.settings()->SetUnitSystem(system));
+  base_units_ = components_.base_units(system);
+}
+
+srkComputeRequest* Worksheet::request_for(Region& region, sAnyval* form) {
+  const auto* list = as<sList>(form);
+  region.is_evaluation = list && list->_list && is_named(list->_list->_hd, EVAL_STRING);
+  region.unreadable = as<sError>(form);
+  return region.unreadable ? rkComputeRequest::mk(components_.gc(), _Placeholder)
+                           : rkComputeRequest::mk(components_.gc(), _Eval, form);
+}
+
+void Worksheet::show(int number) {
+  const Region& region = regions_[number];
+  sAnyval* value = region.unreadable.get();
+  if (value == nullptr) check(components_.server()->getValue(region.handle, &value));
+  stale_ranks_.erase(region.rank);
+  if (!region.is_evaluation && !is<sError>(value)) return;
+
+  std::string text;
+  try {
+    text = describe(number, value);
+  } catch (...) {
+    value = error_from_exception(components_.gc());
+    text = describe(number, value);
+  }
+  printed_an_error_ |= is<sError>(value);
+  console_.write_line(std::to_string(number) + ": " + text);
+}
+
+std::string Worksheet::describe(int number, const sAnyval* value) const {
+  const auto unit = chosen_units_.find(number);
+  std::string text =
+      print_value(value, base_units_, unit != chosen_units_.end() ? unit->second : "");
+  if (const LocationTag tag = location_of(as<sError>(value)); tag > 0) {
+    const TextPlace place = lines_.place_of(tag);
+    text += " (" + std::to_string(place.line) + ":" + std::to_string(place.column) + ")";
+  }
+  return text;
+}
+
+}  // namespace rekon
