@@ -11,34 +11,7 @@ namespace {
 
 constexpr std::int64_t kMaxCellsInExpression = 10000;
 
-// A new matrix of the given size, from cell (top, left) on.
-sMatrix* block_of(IovAllocator* alloc, const sMatrix* matrix, int top, int left, int rows,
-                  int columns) {
-  sMatrix* block = make_matrix(alloc, rows, columns);
-  block->_flags |= matrix->_flags & kMatrixBoxed;
-  for (int j = 0; j < columns; ++j) {
-    for (int i = 0; i < rows; ++i) {
-      matrix_store_cell(alloc, block, i, j, matrix_cell(matrix, top + i, left + j));
-    }
-  }
-  return block;
-}
-
 }  // namespace
-
-sAnyval* matrix_select(sMatrix* matrix, IovAllocator* alloc, int i, int j, bool all_rows,
-                       bool all_columns) {
-  const bool row_fits = i < matrix->rows() && (all_rows || i >= 0);
-  const bool column_fits = j < matrix->columns() && (all_columns || j >= 0);
-  if (!row_fits || !column_fits) return MakeError(alloc, "index out of bounds", 0, 2);
-  if (all_rows && all_columns) {
-    matrix_add_share(matrix);
-    return matrix;
-  }
-  if (all_rows) return block_of(alloc, matrix, 0, j, matrix->rows(), 1);
-  if (all_columns) return block_of(alloc, matrix, i, 0, 1, matrix->columns());
-  return matrix_value(alloc, matrix, i, j);
-}
 
 sAnyval* matrix_to_expr(IovAllocator* alloc, sAnyval* value, bool column_order) {
   const auto* matrix = as<sMatrix>(value);

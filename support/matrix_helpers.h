@@ -1,14 +1,9 @@
 // Operations on whole matrices. Rows and columns count from 0.
 #pragma once
 
-#include "interfaces/collector.h"
+#include "platform/values/selection.h"
 
 namespace rekon {
-
-// Cell (i, j); or with `all_columns` row i, with `all_rows` column j, with both the matrix itself.
-// An index outside the matrix gives an error value.
-sAnyval* matrix_select(sMatrix* matrix, IovAllocator* alloc, int i, int j, bool all_rows,
-                       bool all_columns);
 
 // The expression (-mkMatrix rows columns cells...) that rebuilds a matrix, nested ones included.
 // Any other value is answered as it is.

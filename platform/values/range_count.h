@@ -1,0 +1,21 @@
+// How many turns a loop over a range takes.
+#pragma once
+
+namespace rekon {
+
+// Whether steps from `start` never get to `final`, because they stand still or lead away from it.
+inline bool range_leads_nowhere(double start, double final, double step) {
+  return step == 0 || (step > 0 ? final < start : final > start);
+}
+
+// An end point that is missed by rounding still counts. False, with `count` untouched, for a range
+// that leads nowhere or needs a billion steps.
+inline bool RangeCount(double start, double final, double step, int* count) {
+  if (range_leads_nowhere(start, final, step)) return false;
+  const double steps = (final - start + 1e-5 * step) / step;
+  if (!(steps < 1e9)) return false;
+  *count = static_cast<int>(steps + 1);
+  return true;
+}
+
+}  // namespace rekon
