@@ -31,11 +31,10 @@ such as (-DEFINE x (-mult 2 m)) or (-EVAL x), unless it is one of these directiv
   (@value N)          prints region N, stale or not
   (@show)             prints every stale region, top to bottom, and then --
 
-The end of the file prints the stale regions too. An -EVAL region prints as "N: VALUE", and any
-region that fails as "N: error: TEXT (LINE:COLUMN)".
+The end of the file prints the stale regions too. An -EVAL region prints as `N: VALUE`, and any
+region that fails as `N: error: TEXT (LINE:COLUMN)`.
 
-                         Exit status : 0;
-1 when an error was printed; 2 for bad usage, a sheet that cannot be read or a bad
+Exit status: 0; 1 when an error was printed; 2 for bad usage, a sheet that cannot be read or a bad
 directive; 130 after Ctrl-C. docs/sheets.md has the whole language.
 )";
 
