@@ -1,0 +1,102 @@
+// Which variable a name means at the place being compiled.
+//
+// Every variable is an identifier record of its own, and every reference to it is that very record.
+// So the tree compiler can tell variables apart by address, whatever their names.
+#pragma once
+
+#include "platform/values/chains.h"
+#include "support/ord_map.h"
+#include "support/saved_value.h"
+
+namespace rekon {
+
+// A map from the names of identifiers. It borrows the texts, which never change.
+template <class Value>
+using IdentifierMap = OrdMap<const char*, Value, str_less>;
+
+inline const char* text_of(const sIdentifier* identifier) { return identifier->_name->data.val; }
+
+// All of this lives on the machine stack or in collector memory.
+class Scopes {
+  struct Binding;
+
+ public:
+  // The names of a let, visible for as long as this lives.
+  class Block {
+   public:
+    explicit Block(Scopes& scopes) : scopes_(scopes) {}
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    // A new variable, which hides any other of that name.
+    sIdentifier* bind(const sIdentifier* name);
+
+   protected:
+    friend class Scopes;
+    Binding* push(const sIdentifier* name);
+
+    Scopes& scopes_;
+    Binding* latest_ = nullptr;
+  };
+
+  // The names of a lambda or of the whole expression: those it binds, and those its body assigns.
+  class Function : public Block {
+   public:
+    explicit Function(Scopes& scopes);
+    ~Function() { scopes_.function_ = enclosing_; }
+
+    // The locals that start as 0, oldest first.
+    sCons* locals() const { return locals_.cells(); }
+    // `body` inside a let of the locals that start with a value from outside.
+    sAnyval* enclose(sAnyval* body) const;
+
+   private:
+    friend class Scopes;
+
+    Function* enclosing_;
+    ChainBuilder locals_;
+    sCons* carried_in_ = nullptr;
+    bool in_loop_ = false;
+  };
+
+  // The repeated parts of a loop, for as long as this lives.
+  //
+  // A name becomes a local where it is first assigned, and means the outside value before that. But
+  // in a loop the text before the assignment also runs after it, and must then see the new value.
+  // So a name that a loop reads and then assigns is a local all along, which starts with the
+  // outside value.
+  class Loop {
+   public:
+    Loop(Scopes& scopes, std::initializer_list<const sAnyval*> source);
+
+   private:
+    SavedValue<bool> was_in_loop_;
+  };
+
+  explicit Scopes(IovAllocator* alloc) : alloc_(alloc), innermost_(alloc) {}
+
+  // The variable that `name` means, or null.
+  sIdentifier* ScopeFind(const sIdentifier* name) const;
+
+  // The same; but where there is none, a new local of the innermost function.
+  sIdentifier* AddLocal(const sIdentifier* name);
+
+  // What a read of `name`, which no variable bears, compiles to: `outside_value`, or the local of
+  // an enclosing loop that now starts with it.
+  sAnyval* read_from_outside(const sIdentifier* name, sAnyval* outside_value);
+
+ private:
+  Binding* binding_of(const sIdentifier* name) const;
+  sIdentifier* new_variable(const sIdentifier* name) const;
+  void expect_assignments(const sAnyval* source);
+
+  IovAllocator* alloc_;
+  IdentifierMap<Binding*> innermost_;
+  Function* function_ = nullptr;
+};
+
+// The name that an assignment to `target` changes, through any subscripts; or null.
+const sIdentifier* assigned_name(const sAnyval* target);
+
+}  // namespace rekon

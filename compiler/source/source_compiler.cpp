@@ -1,0 +1,104 @@
+#include "compiler/source/source_compiler.h"
+
+#include "compiler/tree/driver.h"
+#include "interfaces/instruction.h"
+#include "platform/values/machine_stack.h"
+#include "platform/values/numbers.h"
+#include "platform/values/shared.h"
+#include "support/font_prefix.h"
+
+namespace rekon {
+
+sAnyval* SourceCompiler::CompileProgram(sAnyval* source, bool wrap) {
+  const Scopes::Function top_level(scopes_);
+  sAnyval* program = top_level.enclose(Compile(source));
+  if (sCons* locals = top_level.locals()) {
+    program = aApply::mk(alloc_, MakeFunction(nullptr, program, program, 0, locals), nullptr);
+  }
+  if (IsTreeCompilerBusy() || (!wrap && free_name_list_ == nullptr)) return program;
+  return MakeFunction(free_name_list_, program, nullptr, 0, nullptr);
+}
+
+// Parts are always compiled in a stated order, since that fixes what their names mean.
+sAnyval* SourceCompiler::Compile(sAnyval* source) {
+  check_machine_stack();
+  if (auto* list = as<sList>(source)) return CompileList(list);
+  if (auto* name = as<sIdentifier>(source)) return CompileIdentifier(name, Role::kPlain, 0);
+  if (const auto* pair = as<sPair>(source)) {
+    sAnyval* first = Compile(pair->_first);
+    return aPair::mk(alloc_, first, Compile(pair->_second));
+  }
+  if (const auto* united = as<sUnitedValue>(source)) {
+    if (!united_values_on()) return Compile(united->_value);
+    sAnyval* unit = Compile(united->_unit);
+    return aUnitedValue::mk(alloc_, unit, Compile(united->_value));
+  }
+  if (auto* big = as<sBigComplex>(source)) {
+    return aSymbolicSwitch::mk(alloc_, big, ConvertBigComplex2ComplexTrunc(alloc_, big));
+  }
+  return source;
+}
+
+sAnyval* SourceCompiler::CompileList(sList* list) {
+  if (list->_list == nullptr) return make_number(alloc_, 0);
+  const Form form{list->_list->_hd, list->_list->_tl, list->_error};
+  if (const auto* keyword = as<sIdentifier>(form.head)) {
+    if (std::string_view(skip_font_prefix(text_of(keyword))) == "if") return CompileIf(form);
+    if (FormCompiler compile = FindSpecialForm(keyword->name(), list_length(form.arguments))) {
+      return compile(*this, form);
+    }
+    if (sList* chain = RewriteComparisonChain(list); chain != list) return Compile(chain);
+  }
+  return CompileApplication(form);
+}
+
+sAnyval* SourceCompiler::CompileApplication(const Form& form) {
+  const sCons* arguments = form.arguments;
+  if (is_named(form.head, "-DoSketch")) {
+    arguments = cAppendToList(alloc_, arguments, make_list(alloc_, CWD_sUnIdent));
+  }
+  sAnyval* function = CompileAs(Role::kFunction, form.head, form.location);
+  return aApply::mk(alloc_, function, CompileArguments(arguments), form.location);
+}
+
+sCons* SourceCompiler::CompileArguments(const sCons* sources) {
+  return list_map(alloc_, sources, [this](sAnyval* source) { return Compile(source); });
+}
+
+sAnyval* SourceCompiler::CompileWith(bool CompileState::*flag, bool on, sAnyval* source) {
+  const SavedValue saved(state_.*flag, on);
+  return Compile(source);
+}
+
+sLambda* SourceCompiler::MakeFunction(sCons* parameters, sAnyval* body, sAnyval* source,
+                                      std::uint32_t flags, sCons* locals) const {
+  const int size = list_length(parameters) + list_length(locals);
+  if (size >= Operand::kSlotLimit) ThrowError("too many variables");
+  return aLambda::mk(alloc_, parameters, body, source, nullptr, size, 0, flags, locals);
+}
+
+// A finished value, quoted if the tree compiler could take it for a piece of program.
+sAnyval* SourceCompiler::AsConstant(sAnyval* value) const {
+  switch (value != nullptr ? value->type : AUnknown) {
+    case Num:
+    case BigComplex:
+    case Str:
+    case SymExpr:
+    case Mat:
+    case Rng:
+    case Unit:
+    case UnitedValue:
+    case Lam:
+    case Component:
+    case Err:
+      return value;
+    default:
+      return aEvalLiteral::mk(alloc_, value);
+  }
+}
+
+void SourceCompiler::ThrowError(const char* message, LocationTag location, int argument) const {
+  throw CompileError{aError::mk(alloc_, message, location, argument)};
+}
+
+}  // namespace rekon

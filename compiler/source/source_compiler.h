@@ -1,0 +1,123 @@
+// The first stage of compiling: from keyword-headed lists to the records of interfaces/forms.h.
+#pragma once
+
+#include "compiler/source/scopes.h"
+#include "interfaces/environment.h"
+#include "platform/values/forms.h"
+#include "platform/values/names.h"
+#include "support/list.h"
+
+namespace rekon {
+
+inline constexpr std::string_view kIgnoreVectorizeMarker = "-IgnoreVectorizeOp";
+
+// Carries what the whole expression then yields. The collector does not see it in flight, so
+// nothing may allocate before it is caught.
+struct CompileError {
+  sAnyval* value;
+};
+
+// One compilation. It lives on the machine stack, so one that starts inside another shares nothing
+// with it. Every step throws a CompileError for source that makes no sense.
+class SourceCompiler {
+ public:
+  // `environment` may be null.
+  SourceCompiler(IovAllocator* alloc, Environment* environment)
+      : alloc_(alloc), environment_(environment), scopes_(alloc), free_names_(alloc) {}
+
+  // A whole expression. With `wrap`, or with free names, it becomes a lambda of those names; but
+  // never inside a tree compilation.
+  sAnyval* CompileProgram(sAnyval* source, bool wrap);
+
+ private:
+  // A list that is being compiled. It is indexed by argument, from 0.
+  struct Form {
+    sAnyval* head;
+    sCons* arguments;
+    LocationTag location;
+
+    sAnyval* operator[](int n) const { return list_nth(arguments, n); }
+  };
+  using FormCompiler = sAnyval* (*)(SourceCompiler&, const Form&);
+
+  enum class Role { kPlain, kFunction, kRangeIndex };
+
+  // What the enclosing forms have switched on.
+  struct CompileState {
+    bool vectorized = false;
+    bool symbolic = false;  // The innermost evaluation form is a symbolic one.
+    bool raw_error = false;
+    bool matrix_definition = false;
+    bool range_protected = false;
+    const IdentifierMap<bool>* protected_names = nullptr;  // Null for all names.
+  };
+
+  // source_compiler.cpp
+  sAnyval* Compile(sAnyval* source);
+  sAnyval* CompileList(sList* list);
+  sAnyval* CompileApplication(const Form& form);
+  sCons* CompileArguments(const sCons* sources);
+  sAnyval* CompileWith(bool CompileState::*flag, bool on, sAnyval* source);
+  sLambda* MakeFunction(sCons* parameters, sAnyval* body, sAnyval* source, std::uint32_t flags,
+                        sCons* locals) const;
+  sAnyval* AsConstant(sAnyval* value) const;
+  [[noreturn]] void ThrowError(const char* message, LocationTag location = 0,
+                               int argument = 0) const;
+
+  template <class... Elements>
+  sList* ListAt(LocationTag location, Elements... elements) const {
+    return aList::mk(alloc_, make_list(alloc_, elements...), location);
+  }
+
+  // special_forms.cpp
+  static FormCompiler FindSpecialForm(std::string_view keyword, int argument_count);
+
+  // identifiers.cpp
+  sAnyval* CompileAs(Role role, sAnyval* source, LocationTag call = 0);
+  sAnyval* CompileIdentifier(sIdentifier* name, Role role, LocationTag call);
+  sAnyval* CompileSpecialName(sIdentifier* name) const;
+  sAnyval* CompileOutsideName(const sIdentifier* name, Role role, LocationTag call);
+  sIdentifier* FreeName(const char* name, LocationTag location);
+  sAnyval* WrapFunctionInLambda(sFunction* function, LocationTag call);
+  sAnyval* CompileProtected(const sAnyval* names, sAnyval* source);
+  sAnyval* CompileAllProtected(Role role, sAnyval* source);
+
+  // logic_forms.cpp
+  sList* RewriteComparisonChain(sList* list) const;
+  sAnyval* CompileAndOr(const Form& form, sIdentifier* lazy, sIdentifier* element_wise);
+
+  // binding_forms.cpp
+  sAnyval* CompileLambda(sAnyval* marker, sAnyval* parameters, sAnyval* body);
+  std::uint32_t MarkerFlags(const sAnyval* marker) const;
+  sAnyval* CompileLet(sAnyval* definitions, sAnyval* body);
+  sAnyval* CompileLocalAssign(const Form& form);
+
+  // control_forms.cpp
+  sAnyval* CompileIf(const Form& form);
+  sAnyval* CompileIfBlock(sAnyval* clauses, sAnyval* otherwise);
+  sAnyval* CompileWhile(sAnyval* test, sAnyval* body);
+  sAnyval* CompileFor(sAnyval* variable, sAnyval* range, sAnyval* body, sAnyval* break_condition);
+  sAnyval* CompileOnError(sAnyval* fallback, sAnyval* guarded);
+  sAnyval* CompileSequence(const Form& form);
+  sAnyval* CompileSubscript(const Form& form);
+
+  // range_forms.cpp
+  sAnyval* CompileRange(sAnyval* first, sAnyval* second, sAnyval* last, LocationTag location);
+  sAnyval* CompileRangeOperator(sAnyval* range, sAnyval* body, sIdentifier* op);
+
+  // plot_form.cpp
+  sAnyval* CompilePlot(const Form& form);
+  sAnyval* CompilePlotAxes(const Form& form) const;
+  sAnyval* CompilePlotAxis(sAnyval* axis, sAnyval* range_element, bool unnamed) const;
+
+  IovAllocator* alloc_;
+  Environment* environment_;
+  CompileState state_;
+  Scopes scopes_;
+  IdentifierMap<sIdentifier*> free_names_;
+  sCons* free_name_list_ = nullptr;  // The latest first.
+};
+
+inline bool is_placeholder(const sAnyval* value) { return is_named(value, placeholder_STRING); }
+
+}  // namespace rekon

@@ -1,0 +1,101 @@
+// The keywords of the language. With any other number of arguments a keyword is an ordinary name.
+#include "compiler/source/source_compiler.h"
+
+namespace rekon {
+namespace {
+
+enum SymbolicFlags : char { kEvaluate = 1, kQuote = 3, kOptimize = 5 };
+
+}  // namespace
+
+SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view keyword,
+                                                             int argument_count) {
+  struct SpecialForm {
+    int argument_count;
+    std::string_view keyword;
+    FormCompiler compile;
+  };
+  // In a row, `c` is the compiler and `f` the form.
+#define FORM(count, keyword, ...)                                                     \
+  {                                                                                   \
+    count, keyword, [](SourceCompiler& c, const Form& f) -> sAnyval* { __VA_ARGS__; } \
+  }
+#define SYMBOLIC_FORM(keyword, flags)                                                         \
+  FORM(1, keyword,                                                                            \
+       return aSymbolicEval::mk(c.alloc_, c.CompileWith(&CompileState::symbolic, true, f[0]), \
+                                flags))
+
+  // clang-format off
+  static constexpr SpecialForm kForms[] = {
+    // Wrappers that leave no trace. Some compile a part only for the free names in it.
+    FORM(1, "-PARENS",                return c.Compile(f[0])),
+    FORM(1, top_level_lambda_STRING,  return c.Compile(f[0])),
+    FORM(2, range_to_loop_STRING,     return c.Compile(f[0])),
+    FORM(2, range_to_loop_LHS_STRING, return c.Compile(f[0])),
+    FORM(9, mkUnitedValue_STRING,     return c.Compile(f[0])),
+    FORM(2, UnitSwitch_STRING,        c.Compile(f[0]); return c.Compile(f[1])),
+
+    // Literals.
+    FORM(1, "-CompileError",       throw CompileError{c.AsConstant(f[0])}),
+    FORM(1, compileliteral_STRING, return aEvalLiteral::mk(c.alloc_, f[0])),
+    FORM(1, evalliteral_STRING,    return aEvalLiteral::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(1, funcliteral_STRING,    return c.CompileAs(Role::kFunction, f[0])),
+    FORM(1, compileliteralwithdeps_STRING,
+         c.Compile(f[0]); return aEvalLiteral::mk(c.alloc_, f[0])),
+
+    // Modes.
+    SYMBOLIC_FORM(symbolic_eval_STRING, kEvaluate),
+    SYMBOLIC_FORM(symbolic_quote_STRING, kQuote),
+    SYMBOLIC_FORM(symbolic_optimize_STRING, kOptimize),
+    FORM(1, numeric_eval_STRING,
+         return aNumericEval::mk(c.alloc_, c.CompileWith(&CompileState::symbolic, false, f[0]))),
+    FORM(2, symbolic_switch_STRING, return c.Compile(f[c.state_.symbolic ? 0 : 1])),
+    FORM(1, pop_mode_STRING,        return aPopMode::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(1, vectorize_STRING,
+         return aVectorize::mk(c.alloc_, c.CompileWith(&CompileState::vectorized, true, f[0]))),
+
+    // Marks on free names.
+    FORM(1, range_loop_protect_STRING, return c.CompileAllProtected(Role::kPlain, f[0])),
+    FORM(2, range_loop_protect_STRING, return c.CompileProtected(f[0], f[1])),
+    FORM(1, raw_error_STRING,  return c.CompileWith(&CompileState::raw_error, true, f[0])),
+    FORM(1, matrix_def_STRING, return c.CompileWith(&CompileState::matrix_definition, true, f[0])),
+
+    // Bindings.
+    FORM(2, lambda_STRING,      return c.CompileLambda(nullptr, f[0], f[1])),
+    FORM(3, lambda_STRING,      return c.CompileLambda(f[0], f[1], f[2])),
+    FORM(2, let_STRING,         return c.CompileLet(f[0], f[1])),
+    FORM(2, localassign_STRING, return c.CompileLocalAssign(f)),
+
+    // Control.
+    FORM(1, sequence_STRING, return c.CompileSequence(f)),
+    FORM(1, return_STRING,   return aReturn::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(2, ifblock_STRING,  return c.CompileIfBlock(f[0], f[1])),
+    FORM(2, onerror_STRING,  return c.CompileOnError(f[0], f[1])),
+    FORM(2, and_STRING,      return c.CompileAndOr(f, and_op_sUnIdent, and_func_sUnIdent)),
+    FORM(2, or_STRING,       return c.CompileAndOr(f, or_op_sUnIdent, or_func_sUnIdent)),
+    FORM(2, while_STRING,    return c.CompileWhile(f[0], f[1])),
+    FORM(3, for_STRING,      return c.CompileFor(f[0], f[1], f[2], nullptr)),
+    FORM(4, for_STRING,      return c.CompileFor(f[0], f[1], f[2], f[3])),
+    FORM(5, for_STRING,
+         sAnyval* range = c.ListAt(f.location, range_sUnIdent, f[1], f[2], f[3]);
+         return c.CompileFor(f[0], range, f[4], nullptr)),
+
+    // Arrays, ranges and plots.
+    FORM(2, subscript_STRING, return c.CompileSubscript(f)),
+    FORM(2, range_STRING,     return c.CompileRange(f[0], nullptr, f[1], f.location)),
+    FORM(3, range_STRING,     return c.CompileRange(f[0], f[1], f[2], f.location)),
+    FORM(2, sum_op_STRING,    return c.CompileRangeOperator(f[0], f[1], sum_op_sUnIdent)),
+    FORM(2, prod_op_STRING,   return c.CompileRangeOperator(f[0], f[1], prod_op_sUnIdent)),
+    FORM(22, plot_STRING,     return c.CompilePlot(f)),
+  };
+  // clang-format on
+#undef SYMBOLIC_FORM
+#undef FORM
+
+  for (const SpecialForm& form : kForms) {
+    if (form.argument_count == argument_count && form.keyword == keyword) return form.compile;
+  }
+  return nullptr;
+}
+
+}  // namespace rekon
