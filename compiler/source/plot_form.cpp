@@ -12,49 +12,21 @@ namespace {
 constexpr double kNoValue = 2e307;  // The plot function's mark of a field that was left empty.
 constexpr int kAxisArgument = 10;
 
-// The distinct names in an expression whose values in the environment are of one sort.
-class NameCollector {
- public:
-  struct Sort {
-    bool (*includes)(sAnyval* value);
-    bool looks_at_heads;
-  };
-
-  NameCollector(IovAllocator* alloc, Environment* environment, Sort sort)
-      : environment_(environment), sort_(sort), seen_(alloc), names_(alloc) {}
-
-  sCons* collect(sAnyval* source) {
-    check_machine_stack();
-    if (const auto* list = as<sList>(source); list != nullptr && list->_list != nullptr) {
-      for (sAnyval* element : elements(skips_head(list) ? list->_list->_tl : list->_list))
-        collect(element);
-    } else if (auto* name = as<sIdentifier>(source);
-               name != nullptr && !seen_.find(text_of(name))) {
-      seen_.insert(text_of(name), true);
-      if (environment_ != nullptr && sort_.includes(environment_->lookup(text_of(name))))
-        names_.append(name);
-    }
-    return names_.cells();
+void gather_names(sAnyval* source, bool heads_too, ChainBuilder& names) {
+  if (is<sIdentifier>(source)) names.append(source);
+  const auto* list = as<sList>(source);
+  if (list == nullptr) return;
+  check_machine_stack();
+  const bool skip_head = !heads_too && is<sIdentifier>(list_nth(list->_list, 0));
+  for (sAnyval* element : elements(skip_head ? list->_list->_tl : list->_list)) {
+    gather_names(element, heads_too, names);
   }
-
- private:
-  bool skips_head(const sList* list) const {
-    return !sort_.looks_at_heads && is<sIdentifier>(list->_list->_hd);
-  }
-
-  Environment* environment_;
-  Sort sort_;
-  IdentifierMap<bool> seen_;
-  ChainBuilder names_;
-};
+}
 
 bool is_range(sAnyval* value) { return is<sRange>(value_part(value)); }
 bool is_plot_variable(sAnyval* value) {
   return is<sString>(value) && as<sString>(value)->text() == "-plotvar";
 }
-
-constexpr NameCollector::Sort kRangeVariables{is_range, /*looks_at_heads=*/true};
-constexpr NameCollector::Sort kPlotVariables{is_plot_variable, /*looks_at_heads=*/false};
 
 LocationTag location_of(const sAnyval* value) {
   if (const auto* call = as<sApply>(value)) return call->_error;
@@ -111,9 +83,17 @@ sAnyval* SourceCompiler::CompilePlotAxis(sAnyval* axis, sAnyval* range_element,
     axis = aIdentifier::mk(alloc_, argument->_name);
   }
 
-  sList* both = ListAt(0, axis, range_element);
-  sCons* ranges = NameCollector(alloc_, environment_, kRangeVariables).collect(both);
-  sCons* variables = NameCollector(alloc_, environment_, kPlotVariables).collect(both);
+  const auto names_bound_to = [&](bool (*wanted)(sAnyval*), bool heads_too) -> sCons* {
+    if (environment_ == nullptr) return nullptr;
+    ChainBuilder names(alloc_), chosen(alloc_);
+    gather_names(ListAt(0, axis, range_element), heads_too, names);
+    for (sAnyval* name : elements(UniqueifyList(alloc_, names.cells(), nullptr))) {
+      if (wanted(environment_->lookup(text_of(as<sIdentifier>(name))))) chosen.append(name);
+    }
+    return chosen.cells();
+  };
+  sCons* ranges = names_bound_to(is_range, /*heads_too=*/true);
+  sCons* variables = names_bound_to(is_plot_variable, /*heads_too=*/false);
   ChainBuilder named(alloc_);
   for (sAnyval* variable : elements(variables)) {
     if (!is_placeholder(variable)) named.append(variable);
