@@ -78,6 +78,12 @@ class EventSource : public IConnectionPointContainer {
     return S_OK;
   }
 
+  // The sink that was advised last; null once it has been unadvised.
+  Sink* latest_sink() const {
+    const auto* latest = point_.first_after(point_.latest_cookie() - 1);
+    return latest != nullptr ? static_cast<Sink*>(latest->sink.get()) : nullptr;
+  }
+
  private:
   ConnectionPoint point_{this, Sink::iid};
 };

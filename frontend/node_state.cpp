@@ -1,0 +1,86 @@
+#include "frontend/node_state.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frontend/pp_node.h"
+#include "interfaces/built_ins.h"
+#include "platform/com/com_ptr.h"
+
+namespace rekon {
+
+PPNodeState::PPNodeState(StateKind kind, PPNode& node,
+                         std::initializer_list<srkComputeRequest*> requests)
+    : node_(node), core_(node.core()), kind_(kind) {
+  for (srkComputeRequest* request : requests) requests_.push_back({Handle(request)});
+}
+
+Reach PPNodeState::reach() const {
+  switch (kind_) {
+    case StateKind::kGiven:
+      return Reach::kBothWays;
+    case StateKind::kFind:
+      return Reach::kForward;
+    case StateKind::kConstraint:
+      return Reach::kBlockClose;
+    default:
+      return Reach::kNone;
+  }
+}
+
+bool PPNodeState::inCore(std::size_t index) const {
+  return index < requests_.size() && requests_[index].handle != kNoCoreHandle;
+}
+
+RequestHandle PPNodeState::add(std::size_t index, RequestHandle place) {
+  auto& [request, handle] = requests_[index];
+  handle = core_.add(place, request.get(), node_.handle());
+  request = Handle<srkComputeRequest>();
+  return handle;
+}
+
+void PPNodeState::removeFromCore() {
+  core_.forget(&node_);
+  for (auto& [request, handle] : requests_) {
+    if (handle != kNoCoreHandle) core_.remove(std::exchange(handle, kNoCoreHandle));
+  }
+}
+
+bool PPNodeState::canTakeOver(const PPNodeState& old) const {
+  return kind_ == old.kind_ &&
+         std::ranges::count(old.requests_, kNoCoreHandle, &CoreRequest::handle) == 0;
+}
+
+void PPNodeState::takeOver(PPNodeState& old) {
+  for (std::size_t index = 0; index < requests_.size(); ++index) {
+    auto& [request, handle] = requests_[index];
+    std::swap(handle, old.requests_[index].handle);
+    core_.engine()->update(handle, request.get());
+    request = Handle<srkComputeRequest>();
+  }
+}
+
+void PPNodeState::unitModify(srkComputeRequest* modification) {
+  if (inCore(kMain)) core_.engine()->update(requests_[kMain].handle, modification);
+}
+
+sAnyval* PPNodeState::getValue() { return valueOf(kMain); }
+
+HRESULT PPNodeState::getVariableValueAt(const char* name, sAnyval** out) {
+  return variableAt(kMain, name, out);
+}
+
+sAnyval* PPNodeState::valueOf(std::size_t index) const {
+  sAnyval* value = nullptr;
+  if (inCore(index)) core_.engine()->getValue(requests_[index].handle, &value);
+  return value;
+}
+
+HRESULT PPNodeState::variableAt(std::size_t index, const char* name, sAnyval** out) const {
+  *out = nullptr;
+  const auto built_ins = query<IBuiltIn>(core_.engine());
+  if (!built_ins || !inCore(index)) return S_FALSE;
+  return built_ins->GetVariableValueAt(requests_[index].handle, name, out);
+}
+
+}  // namespace rekon

@@ -1,0 +1,159 @@
+#include "frontend/pp_list.h"
+
+#include <new>
+
+#include "platform/values/forms.h"
+#include "platform/values/shared.h"
+
+namespace rekon {
+
+void PPList::attach(IRekonServer* engine, IovAllocator* alloc) {
+  core_.setCore(engine);
+  alloc_ = alloc;
+}
+
+PPNode* PPList::findByHandle(RequestHandle h) const {
+  if (h == kFirstRequest) return static_cast<PPNode*>(head);
+  if (h == kLastRequest) return static_cast<PPNode*>(tail);
+  const auto found = nodes_.find(h);
+  return found != nodes_.end() ? found->second.get() : nullptr;
+}
+
+RequestHandle PPList::nextFreeHandle() {
+  while (nodes_.contains(next_handle_)) ++next_handle_;
+  return next_handle_;
+}
+
+template <class Change>
+HRESULT PPList::edit(Change change) {
+  HRESULT result = S_OK;
+  std::vector<Event> events;
+  held_events_ = &events;
+  try {
+    change();
+  } catch (const std::bad_alloc&) {
+    result = E_OUTOFMEMORY;
+  }
+  held_events_ = nullptr;
+  for (const auto [handle, status] : events) notifyChanged(handle, status);
+  return result;
+}
+
+HRESULT PPList::add(PPNode::Side side, RequestHandle h, srkComputeRequest* request,
+                    RequestHandle* added) {
+  PPNode* neighbour = findByHandle(h);
+  if (neighbour == nullptr && head != nullptr) return E_INVALIDARG;
+  return edit([&] {
+    const RequestHandle handle = nextFreeHandle();
+    nodes_.emplace(handle, std::make_unique<PPNode>(*this, handle, side, neighbour));
+    if (added != nullptr) *added = handle;
+    updateNode(*findByHandle(handle), request);
+  });
+}
+
+HRESULT PPList::remove(RequestHandle h, RequestHandle* previous) {
+  PPNode* node = findByHandle(h);
+  if (node == nullptr) return S_OK;
+  PPNode* above = node->previous();
+  PPNode* below = node->next();
+  const Reach reach = node->state()->reach();
+  if (previous != nullptr) *previous = above != nullptr ? above->handle() : kFirstRequest;
+  return edit([&] {
+    nodes_.extract(node->handle());
+    reprocessNeighbours(above, below, reach);
+  });
+}
+
+HRESULT PPList::update(RequestHandle h, srkComputeRequest* request) {
+  PPNode* node = findByHandle(h);
+  return node != nullptr ? edit([&] { updateNode(*node, request); }) : S_OK;
+}
+
+void PPList::clear() {
+  while (tail != nullptr) remove(kLastRequest, nullptr);
+}
+
+void PPList::updateNode(PPNode& node, srkComputeRequest* request) {
+  if (request == nullptr) request = rkComputeRequest::mk(alloc_, _Placeholder);
+  reprocessNeighbours(node.previous(), node.next(), node.update(request));
+}
+
+// A state depends only on the regions above it, so one pass downwards settles the document. It ends
+// at a region that opens or closes a block just as it did before.
+void PPList::reprocessNeighbours(PPNode* above, PPNode* below, Reach reach) {
+  if (reach == Reach::kNone) return;
+  bool everything = reach >= Reach::kForward;
+  for (PPNode* node = below; node != nullptr; node = node->next()) {
+    const StateKind kind = node->stateKind();
+    if (!everything && kind != StateKind::kFind && kind != StateKind::kError) continue;
+    if (reprocessNeighbour(*node) >= Reach::kForward) {
+      everything = true;
+    } else if (node->opensOrClosesBlock()) {
+      break;
+    }
+  }
+  if (reach != Reach::kBothWays) return;
+  for (PPNode* node = above; node != nullptr; node = node->previous()) {
+    reprocessNeighbour(*node);
+    if (node->opensOrClosesBlock()) break;
+  }
+}
+
+Reach PPList::reprocessNeighbour(PPNode& node) {
+  const Reach reach = node.reprocess();
+  notifyChanged(node.handle(), kStatusStale);
+  return reach;
+}
+
+HRESULT PPList::getValue(RequestHandle h, sAnyval** out) {
+  const PPNode* node = findByHandle(h);
+  if (node == nullptr) return S_OK;
+  if (out == nullptr) return E_POINTER;
+  const RequestHandle handle = node->handle();
+  const auto state = node->state();
+  try {
+    *out = state->getValue();
+  } catch (const std::bad_alloc&) {
+    *out = sError_OutOfMemory;
+  }
+  // If a sink has changed the region meanwhile, this was the value of its earlier request.
+  node = findByHandle(handle);
+  if (node != nullptr && node->state() != state) notifyChanged(handle, kStatusStale);
+  return S_OK;
+}
+
+HRESULT PPList::getVariableValueAt(RequestHandle h, const char* name, sAnyval** out) {
+  const PPNode* node = findByHandle(h);
+  if (node == nullptr) return S_FALSE;
+  if (out == nullptr) return E_POINTER;
+  const auto state = node->state();
+  return state->getVariableValueAt(name, out);
+}
+
+ComPtr<IRekonClient> PPList::sinkFor(RequestHandle h) const {
+  return nodes_.contains(h) ? events_.latest_sink() : nullptr;
+}
+
+void PPList::notifyChanged(RequestHandle h, int status) {
+  if (held_events_ != nullptr) {
+    held_events_->push_back({h, status});
+  } else if (const auto sink = sinkFor(h)) {
+    sink->NotifyChanged(h, status);
+  }
+}
+
+void PPList::relayNotifyChanged(RequestHandle core_handle, int status) {
+  notifyChanged(core_.findByCoreHandle(core_handle), status);
+}
+
+void PPList::relayNotifyError(RequestHandle core_handle, sCons* location, sCons* error) {
+  const RequestHandle h = core_.findByCoreHandle(core_handle);
+  if (const auto sink = sinkFor(h)) sink->NotifyError(h, location, error);
+}
+
+void PPList::relayContinuingAction(RequestHandle core_handle, int may_interrupt) {
+  const RequestHandle h = core_.findByCoreHandle(core_handle);
+  if (const auto sink = sinkFor(h)) sink->ContinuingAction(h, may_interrupt);
+}
+
+}  // namespace rekon

@@ -1,0 +1,70 @@
+// The document: the host's regions in order, under the front end's own handles.
+//
+// A sink may call back from any event. So that it never meets a document that is half edited, the
+// events of an edit are held until the edit is whole, and go out in order before the call returns.
+// The events of a computation go out at once: an edit made from one of them is carried out here,
+// and the engine defers its own part.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "frontend/pp_node.h"
+#include "platform/com/connection_point.h"
+
+namespace rekon {
+
+class PPList : public OrdList {
+ public:
+  // Events go to the latest sink of `events`.
+  explicit PPList(const EventSource<IRekonClient>& events) : events_(events) {}
+
+  // Both outlive the nodes.
+  void attach(IRekonServer* engine, IovAllocator* alloc);
+
+  // These take front handles. A null request is an empty region. A handle that names no node
+  // changes nothing and stores nothing; only `add` fails for it, unless the list is empty.
+  HRESULT add(PPNode::Side side, RequestHandle h, srkComputeRequest* request, RequestHandle* added);
+  HRESULT remove(RequestHandle h, RequestHandle* previous);
+  HRESULT update(RequestHandle h, srkComputeRequest* request);
+  HRESULT getValue(RequestHandle h, sAnyval** out);
+  HRESULT getVariableValueAt(RequestHandle h, const char* name, sAnyval** out);
+  void clear();
+
+  // These take engine handles, and drop the event when no node owns that request.
+  void relayNotifyChanged(RequestHandle core_handle, int status);
+  void relayNotifyError(RequestHandle core_handle, sCons* location, sCons* error);
+  void relayContinuingAction(RequestHandle core_handle, int may_interrupt);
+
+  // For the nodes.
+  void notifyChanged(RequestHandle h, int status);
+  RequestHandle nextFreeHandle();
+  IovAllocator* allocator() const { return alloc_; }
+  CoreList& core() { return core_; }
+
+ private:
+  struct Event {
+    RequestHandle handle;
+    int status;
+  };
+
+  PPNode* findByHandle(RequestHandle h) const;
+  // The sink to tell about `h`; null when there is none, or the node has gone.
+  ComPtr<IRekonClient> sinkFor(RequestHandle h) const;
+
+  template <class Change>
+  HRESULT edit(Change change);
+  void updateNode(PPNode& node, srkComputeRequest* request);
+  void reprocessNeighbours(PPNode* above, PPNode* below, Reach reach);
+  Reach reprocessNeighbour(PPNode& node);
+
+  const EventSource<IRekonClient>& events_;
+  IovAllocator* alloc_ = nullptr;
+  CoreList core_;
+  std::unordered_map<RequestHandle, std::unique_ptr<PPNode>> nodes_;
+  RequestHandle next_handle_ = 1000;
+  std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
+};
+
+}  // namespace rekon

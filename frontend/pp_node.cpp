@@ -1,0 +1,65 @@
+#include "frontend/pp_node.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frontend/node_states.h"
+#include "frontend/pp_list.h"
+#include "frontend/preprocess.h"
+#include "platform/values/forms.h"
+#include "platform/values/names.h"
+
+namespace rekon {
+
+PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
+    : OrdListNode(&list),
+      handle_(handle),
+      request_(rkComputeRequest::mk(list.allocator(), _Placeholder)),
+      state_(std::make_shared<PPNS_Standard>(*this, request_.get())) {
+  side == Side::kAfter ? insert_after(neighbour) : insert_before(neighbour);
+  noteBlock();
+  state_->addToCore();
+}
+
+PPNode::~PPNode() { state_->removeFromCore(); }
+
+Reach PPNode::update(srkComputeRequest* request) {
+  if (request->_compute_request_type != _unit_modify || request->_unit_value == nullptr) {
+    request_ = request;
+    return reprocess();
+  }
+  unit_modification_ = is_named(request->_unit_value, placeholder_STRING) ? nullptr : request;
+  state_->unitModify(request);
+  return Reach::kNone;
+}
+
+Reach PPNode::reprocess() {
+  const auto old = std::exchange(state_, preprocessNode(*this, request_.get()));
+  noteBlock();
+  // The engine cannot announce a value that it never sees.
+  if (stateKind() == StateKind::kError) owner().notifyChanged(handle_, kStatusStale);
+
+  if (state_->canTakeOver(*old)) {
+    state_->takeOver(*old);
+    return stateKind() == StateKind::kConstraint ? state_->reach() : Reach::kNone;
+  }
+  old->removeFromCore();
+  state_->addToCore();
+  if (unit_modification_) state_->unitModify(unit_modification_.get());
+  owner().nextFreeHandle();  // The handle of a region that has changed its kind is never reused.
+  return std::max(old->reach(), state_->reach());
+}
+
+bool PPNode::opensOrClosesBlock() const {
+  return stateKind() == StateKind::kGiven || stateKind() == StateKind::kFind;
+}
+
+void PPNode::noteBlock() {
+  leaves_block_open_ = opensOrClosesBlock() ? stateKind() == StateKind::kGiven : inSolveBlock();
+}
+
+PPList& PPNode::owner() const { return *static_cast<PPList*>(list); }
+IovAllocator* PPNode::allocator() const { return owner().allocator(); }
+CoreList& PPNode::core() const { return owner().core(); }
+
+}  // namespace rekon

@@ -1,0 +1,52 @@
+// One region of the document.
+#pragma once
+
+#include <memory>
+
+#include "frontend/node_state.h"
+#include "support/ord_list.h"
+
+namespace rekon {
+
+class PPList;
+
+class PPNode final : public OrdListNode {
+ public:
+  // An empty region, linked after or before `neighbour`; that is null only in an empty list.
+  enum class Side { kAfter, kBefore };
+  PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour);
+  // Takes its requests out of the engine.
+  ~PPNode() override;
+
+  // Takes a new request or a unit modification from the host.
+  Reach update(srkComputeRequest* request);
+  // Makes the state anew, and brings the engine up to date. Both answer which neighbours the
+  // caller must now re-process.
+  Reach reprocess();
+
+  // Whoever may cause events holds a share of the state, since a sink can replace it.
+  const std::shared_ptr<PPNodeState>& state() const { return state_; }
+  StateKind stateKind() const { return state_->kind(); }
+
+  // Whether a Given above is still open here.
+  bool inSolveBlock() const { return previous() != nullptr && previous()->leaves_block_open_; }
+  bool opensOrClosesBlock() const;
+
+  RequestHandle handle() const { return handle_; }
+  PPNode* previous() const { return static_cast<PPNode*>(prev); }
+  PPNode* next() const { return static_cast<PPNode*>(OrdListNode::next); }
+  IovAllocator* allocator() const;
+  CoreList& core() const;
+
+ private:
+  PPList& owner() const;
+  void noteBlock();
+
+  const RequestHandle handle_;
+  Handle<srkComputeRequest> request_;
+  Handle<srkComputeRequest> unit_modification_;  // It outlasts the engine requests that it is on.
+  std::shared_ptr<PPNodeState> state_;
+  bool leaves_block_open_ = false;
+};
+
+}  // namespace rekon

@@ -1,0 +1,122 @@
+#include "frontend/request_tree.h"
+
+#include "CRequestWalkerTokenTypes.hpp"
+#include "frontend/identifiers.h"
+#include "frontend/pp_error.h"
+#include "frontend/syntax.h"
+#include "platform/values/machine_stack.h"
+
+namespace rekon {
+namespace {
+
+using Token = CRequestWalkerTokenTypes;
+
+// What a list is to the form around it. Only in a call does the first element have a special role.
+enum class ListRole { kCall, kOperands, kBindings };
+
+ListRole roleOfElement(sList* list, ListRole role, int index) {
+  if (role != ListRole::kCall) {
+    return role == ListRole::kBindings ? ListRole::kOperands : ListRole::kCall;
+  }
+  const sAnyval* head = headOf(list);
+  if (index == 1 && is_named(head, let_STRING)) return ListRole::kBindings;
+  if (index == 1 && is_named(head, sequence_STRING)) return ListRole::kOperands;
+  if (index == 2 && is_named(head, subscript_STRING)) return ListRole::kOperands;
+  return ListRole::kCall;
+}
+
+int atomType(const sAnyval* value) {
+  if (!is<sIdentifier>(value)) return is<sComplex>(value) ? Token::COMPLEX : Token::ANY;
+  if (nameEqualsNoCase(value, "Given")) return Token::GIVEN;
+  if (relationKind(value)) return Token::BOOL_OP;
+  if (blockCloserOf(value)) return Token::BLOCK_CLOSE;
+  return is_named(value, lambda_STRING) ? Token::LAMBDA : Token::ID;
+}
+
+// Appends in constant time, which the run time's own addChild does not.
+class Children {
+ public:
+  explicit Children(AnyvalAST* parent) : parent_(parent) {}
+
+  void append(AnyvalAST* child) {
+    last_ != nullptr ? last_->setNextSibling(child) : parent_->setFirstChild(child);
+    last_ = child;
+  }
+
+ private:
+  AnyvalAST* parent_;
+  AnyvalAST* last_ = nullptr;
+};
+
+AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role) {
+  check_machine_stack();
+  if (value == nullptr) throw PPError("PPnullPtr");
+  auto* list = as<sList>(value);
+  if (list == nullptr) return arena.make(atomType(value), value);
+
+  AnyvalAST* root = arena.make(Token::LIST, list);
+  Children children(root);
+  int index = 0;
+  for (sAnyval* element : elements(list->_list)) {
+    const bool plain_name = role != ListRole::kCall && is<sIdentifier>(element);
+    children.append(plain_name ? arena.make(Token::ID, element)
+                               : treeOf(arena, element, roleOfElement(list, role, index)));
+    ++index;
+  }
+  children.append(arena.make(Token::NULL_NODE));
+  return root;
+}
+
+AnyvalAST* rootOver(BlockArena& arena, int type, std::initializer_list<sAnyval*> parts) {
+  AnyvalAST* root = arena.make(type);
+  Children children(root);
+  for (sAnyval* part : parts) children.append(valueToAST(arena, part));
+  return root;
+}
+
+AnyvalAST* regionToAST(BlockArena& arena, sAnyval* form) {
+  if (const auto parts = elementsOf<3>(form)) {
+    const auto [head, lhs, rhs] = *parts;
+    if (is_named(head, define_STRING)) return rootOver(arena, Token::DEF, {lhs, rhs});
+    if (is_named(head, GLOBEQ_STRING)) return rootOver(arena, Token::GLOBDEF, {lhs, rhs});
+  } else if (const auto parts = elementsOf<2>(form)) {
+    const auto [head, expression] = *parts;
+    if (is_named(head, EVAL_STRING)) return rootOver(arena, Token::EVAL, {expression});
+  }
+  return valueToAST(arena, form);
+}
+
+}  // namespace
+
+// Nodes count their references. Letting go of them from the root onwards destroys one at a time,
+// where any other order would recurse along every list.
+BlockArena::~BlockArena() {
+  for (antlr::RefAST& node : nodes_) node = antlr::nullAST;
+}
+
+AnyvalAST* BlockArena::make(int type, sAnyval* value) {
+  auto* node = new (memory_) AnyvalAST({type, value});
+  nodes_.emplace_back(node);
+  return node;
+}
+
+AnyvalAST* valueToAST(BlockArena& arena, sAnyval* value) {
+  return treeOf(arena, value, ListRole::kCall);
+}
+
+AnyvalAST* requestToAST(BlockArena& arena, const srkComputeRequest* request) {
+  switch (request->_compute_request_type) {
+    case _Eval:
+      return request->_anyval != nullptr ? regionToAST(arena, request->_anyval) : nullptr;
+    case _Define:
+      if (request->_defn == nullptr) return nullptr;
+      return rootOver(arena, Token::DEF, {request->_defn->_lhs, request->_defn->_source_value});
+    case _unit_modify:
+      return request->_unit_value != nullptr ? arena.make(Token::UNIT_MODIFY) : nullptr;
+    case _Placeholder:
+      return arena.make(Token::PLACEHOLDER);
+  }
+  return nullptr;
+}
+
+}  // namespace rekon

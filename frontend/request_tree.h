@@ -1,0 +1,67 @@
+// A request as the tree that the generated walker reads (see request_walker.g).
+//
+// The tree is a view: its nodes point into the request, which the caller keeps alive, and it holds
+// no value of its own.
+#pragma once
+
+#include <antlr/BaseAST.hpp>
+#include <memory_resource>
+#include <string>
+#include <vector>
+
+#include "interfaces/server.h"
+
+namespace rekon {
+
+struct AnyvalNode {
+  int type;        // One of CRequestWalkerTokenTypes.
+  sAnyval* value;  // Null at the root of a request and at the end of a list.
+};
+
+// A base for objects whose memory is freed all at once, with their arena.
+struct block_allocated {
+  static void* operator new(std::size_t size, std::pmr::memory_resource& arena) {
+    return arena.allocate(size);
+  }
+  static void operator delete(void*) {}
+};
+
+class AnyvalAST final : public antlr::BaseAST, public block_allocated {
+ public:
+  explicit AnyvalAST(AnyvalNode node) : node_(node) {}
+
+  sAnyval* value() const { return node_.value; }
+  int getType() const override { return node_.type; }
+  const char* typeName() const override { return "AnyvalAST"; }
+
+  // The walker builds no trees.
+  antlr::RefAST clone() const override { return antlr::nullAST; }
+  void initialize(int, const std::string&) override {}
+  void initialize(antlr::RefAST) override {}
+  void initialize(antlr::RefToken) override {}
+
+ private:
+  AnyvalNode node_;
+};
+
+// Owns the nodes of one tree, and must outlive every reference to them.
+class BlockArena {
+ public:
+  ~BlockArena();
+
+  AnyvalAST* make(int type, sAnyval* value = nullptr);
+
+ private:
+  static constexpr std::size_t kBlockSize = 4096;
+
+  std::pmr::monotonic_buffer_resource memory_{kBlockSize};
+  std::vector<antlr::RefAST> nodes_;  // Each before its children and its later siblings.
+};
+
+// Throws PPError for a null part.
+AnyvalAST* valueToAST(BlockArena& arena, sAnyval* value);
+
+// Null when the request lacks its content.
+AnyvalAST* requestToAST(BlockArena& arena, const srkComputeRequest* request);
+
+}  // namespace rekon

@@ -1,0 +1,58 @@
+#include "frontend/syntax.h"
+
+#include "platform/values/constructors.h"
+#include "platform/values/machine_stack.h"
+#include "support/conversions.h"
+#include "support/list.h"
+
+namespace rekon {
+
+sAnyval* headOf(sAnyval* form) {
+  const auto* list = as<sList>(form);
+  return list != nullptr && list->_list != nullptr ? list->_list->_hd : nullptr;
+}
+
+std::optional<MatrixForm> MatrixForm::of(sAnyval* form) {
+  sAnyval* rows = nullptr;
+  sAnyval* columns = nullptr;
+  sCons* cells = nullptr;
+  if (!is_named(headOf(form), mkMatrix_STRING)) return std::nullopt;
+  sexp_match(form, "(-mkMatrix %a %a %...)", &rows, &columns, &cells);
+  return MatrixForm{rows, columns, cells};
+}
+
+sList* withElements(IovAllocator* alloc, sList* list, sCons* cells) {
+  const sCons* before = list->_list;
+  const sCons* after = cells;
+  while (before != nullptr && after != nullptr && before->_hd == after->_hd) {
+    before = before->_tl;
+    after = after->_tl;
+  }
+  return before == after ? list : aList::mk(alloc, cells, list->_error);
+}
+
+int valueToInt(const sAnyval* value) {
+  constexpr bool kStrict = false;
+  if (const auto* number = as<sComplex>(value)) return number_to_int(number, kStrict);
+  if (const auto* big = as<sBigComplex>(value)) return big_number_to_int(big, kStrict);
+  if (const auto* text = as<sSymbolicExpression>(value))
+    return text_to_int(text->data.val, kStrict);
+  return 0;
+}
+
+sAnyval* CAnyvalProcessor::process(sAnyval* value) {
+  check_machine_stack();
+  if (sAnyval* replacement = processNode(value)) return replacement;
+  if (auto* list = as<sList>(value)) {
+    sCons* cells = list_map(alloc_, list->_list, [this](sAnyval* part) { return process(part); });
+    return withElements(alloc_, list, cells);
+  }
+  if (const auto* pair = as<sPair>(value)) {
+    sAnyval* first = process(pair->_first);
+    sAnyval* second = process(pair->_second);
+    if (first != pair->_first || second != pair->_second) return aPair::mk(alloc_, first, second);
+  }
+  return value;
+}
+
+}  // namespace rekon

@@ -1,0 +1,118 @@
+// What each kind of region becomes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/list.h"
+#include "tests/frontend/recorded_document.h"
+
+namespace rekon::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Requests, PlainRegionsBecomeOneRequest) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"(-EVAL (f x 2))", "(f x 2)"},
+      {"(-DEFINE (f x) 2)", "(-DEFINE (f x) 2)"},
+      {"(-DEFINE x 1 2)", "-PLACEHOLDER"},
+      {"(-plus 1 2)", "-PLACEHOLDER"},
+      {"()", "-PLACEHOLDER"},
+      {"(-NOTEQUALS a b)", "-PLACEHOLDER"},
+      {"(-EQUALS a b c)", "-PLACEHOLDER"},
+      {"Find", "Find"},
+      {"(-DEFINE WRITEPRN (-lambda (file) M))", "(WRITEPRN file M)"},
+      {"(-DEFINE _FONT_3_WRITEPRN (-lambda (a b) M))", "(_FONT_3_WRITEPRN a b M)"},
+      {"(-DEFINE writeprn (-lambda (f) M))", "(-DEFINE writeprn (-lambda (f) M))"},
+      {"(-DEFINE WRITEPRN M)", "(-DEFINE WRITEPRN M)"},
+  };
+  for (const auto& [text, sent] : cases) {
+    EXPECT_THAT(RecordedDocument({text}).sent(), ElementsAre(sent)) << text;
+  }
+}
+
+TEST(Requests, NoOperandIsDropped) {
+  for (const std::string form : {
+           "(f 1 Given 2 find 3)",
+           "(Given 1)",
+           "(Finder 1)",
+           "(_FONT_x_Find 1)",
+           "(-SUBSCRIPT a (find 1))",
+           "(-let ((minimize 1)) (-sequence (minimize 2)))",
+           "(-lambda (Find x) Find)",
+           "(-lambda -LocalScoping (x) (g x))",
+           "(-lambda (-LocalScoping -IgnoreVectorizeOp) () 1)",
+           "(-lambda x y)",
+           "(-lambda (x))",
+           "(-lambda a (x) b c)",
+           "(-ifblock ((1 . (-LTHAN a b))) ())",
+       }) {
+    EXPECT_THAT(RecordedDocument({"(-EVAL " + form + ")"}).sent(), ElementsAre(form));
+  }
+}
+
+TEST(Requests, ABrokenRuleIsTheRegionsValue) {
+  const struct {
+    bool in_block;
+    const char* text;
+    std::string error;
+  } cases[] = {
+      {true, "(-DEFINE x 1)", "NotInSolve"},
+      {true, "_FONT_2_given", "NotInSolve"},
+      {true, "(-NOTEQUALS a b)", "NotInSolve"},
+      {false, "(-EVAL (_FONT_12_Find 0 0 0 x))", "OnlyInSolve"},
+      {false, "(-EVAL (minerr 0 0 0 x))", "OnlyInSolve"},
+      {false, "(-GLOBEQ y (Minimize 0 0 0 f x))", "InvalGlobDef"},
+      {true, "(-EVAL (Find 0 0))", "BadSolveBlock"},
+      {true, "(-EVAL (Find 0 0 0 \"guess\" x))", "BadSolveBlock"},
+      {true, "(-EVAL (Find 0 0 0 (-mkMatrix a b x)))", "BadSolveBlock"},
+      {false, "(-EVAL (Maximize 0 0 0 f))", "BadSolveBlock"},
+      {true, "(-EVAL (-plus (Find 0 0 0 x) (Find 0 0 0 y)))", "BadSolveBlock"},
+      {true, "(-EQUALS x (Find 0 0 0 y))", "BadSolveBlock"},
+      {true, "(-EQUALS a b c)", "BadSolveBlock"},
+      {true, "(-EVAL (Find 0 0 0 x (g 5)))", "PPNumInPlaceOfUnknown"},
+  };
+  for (const auto& [in_block, text, error] : cases) {
+    RecordedDocument document;
+    if (in_block) document.append("Given");
+    const RequestHandle h = document.append(text);
+    EXPECT_EQ(document.value(h), "error: " + error) << text;
+    EXPECT_THAT(document.sent(), ElementsAre()) << text;
+    EXPECT_THAT(document.sink.takeStale(), ElementsAre(h)) << text;
+  }
+}
+
+TEST(Requests, DefinitionRecordsKeepTheirFlagAndNeedBothSides) {
+  RecordedDocument document({"a", "b"});
+  document.list.update(1000,
+                       rkComputeRequest::mk(gc(), Defn::mk(gc(), read("x"), read("1")), true));
+  document.list.update(1001, rkComputeRequest::mk(gc(), Defn::mk(gc(), read("x"), nullptr), true));
+  EXPECT_THAT(document.sent(), ElementsAre("(-OPT_DEFINE x 1)"));
+  EXPECT_EQ(document.value(1001), "error: PPnullPtr");
+}
+
+TEST(Requests, GlobalsGoAboveTheDocumentInItsOrder) {
+  RecordedDocument document({"(-EVAL first)", "(-GLOBEQ (-SUBSCRIPT v (3)) 7)"});
+  document.add(PPNode::Side::kBefore, kFirstRequest, "(-GLOBEQ x 5)");
+  const char* restore_x = "(-DEFINE x (-RANGE_LOOP_PROTECT TEMP))";
+  const char* restore_v = "(-DEFINE v (-RANGE_LOOP_PROTECT TEMP))";
+  EXPECT_THAT(document.sent(),
+              ElementsAre("(-DEFINE TEMP 5)", restore_x, "(-DEFINE (-SUBSCRIPT TEMP (3)) 7)",
+                          restore_v, restore_x, "first", restore_v));
+}
+
+TEST(Requests, SizeEndsInAValueOrAnErrorAndNotInACrash) {
+  sCons* operands = nullptr;
+  sAnyval* x = read("x");
+  for (int i = 0; i < 90'000; ++i) operands = Cons::mk(gc(), x, operands);
+  sAnyval* nested = x;
+  for (int i = 0; i < 200'000; ++i) nested = aList::mk(gc(), Cons::mk(gc(), nested, nullptr));
+
+  RecordedDocument document({"a", "b"});
+  document.list.update(1000, rkComputeRequest::mk(gc(), _Eval, aList::mk(gc(), operands)));
+  document.list.update(1001, rkComputeRequest::mk(gc(), _Eval, nested));
+  EXPECT_EQ(document.value(1000), "\"computed\"");
+  EXPECT_EQ(document.value(1001), "error: stack overflow");
+}
+
+}  // namespace
+}  // namespace rekon::test
