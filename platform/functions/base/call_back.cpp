@@ -11,7 +11,13 @@ IUfxToCore& evaluator(UfxCallContext* context) {
   return *context->callback;
 }
 
-void poll_interruption(UfxCallContext* context) {
+void poll_interruption(UfxCallContext* context, std::size_t work) {
+  constexpr std::size_t kWorkBetweenPolls = 1 << 16;
+  // Kept between calls, so that a recursion into many small matrices gets to ask as well.
+  static std::size_t work_done = 0;
+  work_done += work;
+  if (work_done < kWorkBetweenPolls) return;
+  work_done = 0;
   if (context->callback != nullptr && context->callback->ContinuingAction(1) == S_FALSE) {
     throw "interrupted";
   }
@@ -21,6 +27,8 @@ bool is_function(const sAnyval* value) { return is<sLambda>(value) || is<sFuncti
 
 sAnyval* call_function(UfxCallContext* context, sAnyval* function, sCons* arguments) {
   if (!is_function(function)) throw "must be function";
+  constexpr std::size_t kWorkOfCall = 64;
+  poll_interruption(context, kWorkOfCall);
   sAnyval* result = nullptr;
   // The evaluator tells a built-in function from a lambda by its kind.
   const HRESULT status =

@@ -1,6 +1,7 @@
 // Calling the evaluator from a function of the pack. Every failure is thrown, see guarded.h.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "interfaces/functions.h"
@@ -10,8 +11,9 @@ namespace rekon {
 // The running evaluator. There is none while the compiler folds a call.
 IUfxToCore& evaluator(UfxCallContext* context);
 
-// Throws "interrupted" when the host wants the computation to stop.
-void poll_interruption(UfxCallContext* context);
+// Lets the host stop a long computation: once enough `work` has added up, counted in arithmetic
+// operations, the host is asked, and its refusal throws "interrupted".
+void poll_interruption(UfxCallContext* context, std::size_t work);
 
 bool is_function(const sAnyval* value);
 

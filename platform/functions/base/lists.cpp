@@ -3,6 +3,7 @@
 #include "platform/functions/base/topics.h"
 #include "platform/values/cells.h"
 #include "platform/values/chains.h"
+#include "platform/values/names.h"
 
 namespace rekon {
 namespace {
@@ -27,11 +28,11 @@ sAnyval* make_pair(UfxCallContext* context, sAnyval* first, sAnyval* second) {
 Rows list_rows() {
   constexpr unsigned kFlags = kFunctionPure | kFunctionIgnoresVectorize;
   static const UfxRow rows[] = {
-      {"-mkList", guarded<make_list>, kFlags, "valcall"},
-      {"-mkListOfUV", guarded<make_list>, kFlags, "typed_uvcall"},
-      {"-mkListWithUnits", guarded<make_list>, kFlags, "typed_uvcall"},
-      {"-mkListAllowAllUnits", guarded<make_list>, kFlags, "typed_uvcall"},
-      {"-mkPair", guarded<make_pair>, kFlags, "typed_uvcall"},
+      {mkList_STRING, guarded<make_list>, kFlags, "valcall"},
+      {mkListOfUV_STRING, guarded<make_list>, kFlags, "typed_uvcall"},
+      {mkListWithUnits_STRING, guarded<make_list>, kFlags, "typed_uvcall"},
+      {mkListAllowAllUnits_STRING, guarded<make_list>, kFlags, "typed_uvcall"},
+      {mkPair_STRING, guarded<make_pair>, kFlags, "typed_uvcall"},
   };
   return rows;
 }
