@@ -167,7 +167,8 @@ Rows arithmetic_rows() {
       {"-mult", guarded<product_of>, kPlainFunction, "-DimsLikeMult"},
       {"-div", guarded<on_values<kDivide>>, kPlainFunction, "-DimsLikeDiv"},
       {"-better_POWER", guarded<power>, kPlainFunction, "-DimsLikePower"},
-      {"-sqrt", guarded<square_root>, kPlainFunction, "(%lambda (x) (-DimsLikeRoot x 2))"},
+      {"-sqrt", guarded<square_root>, kPlainFunction,
+       "unit_uv_to_unit(%lambda (x) (-uvDimsLikeRoot 2 x))"},
   };
   return rows;
 }

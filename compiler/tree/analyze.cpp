@@ -1,0 +1,109 @@
+#include "compiler/tree/analyze.h"
+
+#include "compiler/tree/compilation.h"
+#include "compiler/tree/statements.h"
+
+namespace rekon {
+namespace {
+
+void Forget(asn_variable* variable) {
+  variable->assigned = variable->split = variable->captured = false;
+  variable->value_variable = variable->unit_variable = nullptr;
+  variable->bound_value = nullptr;
+  variable->use_count = variable->definitions = 0;
+  variable->number = -1;
+}
+
+// Counts the uses in statements that are needed: those with an effect, and the definitions of what
+// a needed statement reads. Variables that only feed each other around a loop get no use.
+class UseCounter {
+ public:
+  explicit UseCounter(asn_lambda* root) {
+    ForEachLambda(root, [&](asn_lambda* lambda) {
+      for (Statement statement : lambda->code) {
+        if (statement.target == nullptr || !IsDroppable(statement)) continue;
+        definitions_.push_back({statement, statement.target->number});
+        statement.target->number = static_cast<int>(definitions_.size()) - 1;
+      }
+    });
+    needed_.push_back({nullptr, root});
+  }
+
+  void Run() {
+    while (!needed_.empty()) {
+      Statement statement = needed_.back();
+      needed_.pop_back();
+      if (const asn_lambda* lambda = as<asn_lambda>(statement.value)) {
+        for (Statement inner : lambda->code) {
+          if (!IsDroppable(inner)) needed_.push_back(inner);
+        }
+      }
+      ForEachOperand(statement, [&](asn* operand) {
+        if (asn_variable* variable = as<asn_variable>(operand)) Use(variable);
+      });
+    }
+  }
+
+ private:
+  // The droppable definitions of a variable form a chain that starts at its number.
+  struct Definition {
+    Statement statement;
+    int next;
+  };
+
+  void Use(asn_variable* variable) {
+    if (variable->use_count++ > 0) return;
+    for (int i = variable->number; i >= 0; i = definitions_[i].next) {
+      needed_.push_back(definitions_[i].statement);
+    }
+  }
+
+  std::vector<Definition> definitions_;
+  std::vector<Statement> needed_;
+};
+
+void Sweep(asn_lambda* lambda) {
+  check_machine_stack();
+  for (Statement& statement : lambda->code) {
+    if (statement.target != nullptr && statement.target->use_count == 0) statement.target = nullptr;
+  }
+  const auto unneeded = [](Statement s) { return s.target == nullptr && IsDroppable(s); };
+  if (std::erase_if(lambda->code, unneeded) > 0) MarkChanged();
+  for (Statement statement : lambda->code) {
+    if (asn_lambda* inner = as<asn_lambda>(statement.value)) Sweep(inner);
+  }
+}
+
+void FindFreeVariables(asn_lambda* lambda) {
+  for (Statement statement : lambda->code) {
+    ForEachVariable(statement, [](asn_variable* variable) { variable->number = -1; });
+  }
+  for (Statement statement : lambda->code) {
+    ForEachVariable(statement, [&](asn_variable* variable) {
+      if (variable->owner == lambda || variable->number >= 0) return;
+      variable->number = static_cast<int>(lambda->free_variables.size());
+      variable->captured = true;
+      lambda->free_variables.push_back(variable);
+    });
+  }
+}
+
+}  // namespace
+
+void AnalyzeTree(asn_lambda* root) {
+  ForEachLambda(root, [](asn_lambda* lambda) {
+    lambda->free_variables.clear();
+    for (asn_variable* parameter : lambda->parameters) Forget(parameter);
+    for (Statement statement : lambda->code) ForEachVariable(statement, Forget);
+  });
+  UseCounter(root).Run();
+  Sweep(root);
+  ForEachLambda(root, [](asn_lambda* lambda) {
+    FindFreeVariables(lambda);
+    for (Statement statement : lambda->code) {
+      if (asn_variable* target = statement.target) target->assigned = ++target->definitions > 1;
+    }
+  });
+}
+
+}  // namespace rekon

@@ -1,0 +1,13 @@
+// Use counts, definitions and free variables of a whole tree of lambdas.
+#pragma once
+
+#include "compiler/tree/nodes.h"
+
+namespace rekon {
+
+// Drops the statements that no effect or result depends on. Then brings up to date, for what is
+// left, each variable's `use_count`, `assigned` and `captured` and each lambda's `free_variables`,
+// and forgets what earlier passes had bound to variables.
+void AnalyzeTree(asn_lambda* root);
+
+}  // namespace rekon

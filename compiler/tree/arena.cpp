@@ -1,0 +1,51 @@
+#include "compiler/tree/arena.h"
+
+#include <gc/gc.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace rekon {
+namespace {
+
+constexpr std::size_t kChunkSize = 16384;
+constexpr std::size_t kAlignment = alignof(void*);
+// A loop test is compiled twice, so loops nested in one another's tests grow exponentially.
+constexpr std::size_t kArenaLimit = std::size_t{1} << 29;
+
+struct Chunk {
+  Chunk* previous;
+};
+
+struct Arena {
+  Chunk* newest = nullptr;
+  char* free = nullptr;
+  std::size_t room = 0;
+  std::size_t total = 0;
+} arena;
+
+void ArenaNewChunk(std::size_t needed) {
+  const std::size_t size = std::max(kChunkSize, sizeof(Chunk) + needed);
+  arena.total += size;
+  void* memory = arena.total <= kArenaLimit ? GC_malloc_uncollectable(size) : nullptr;
+  if (memory == nullptr) throw "out of memory";
+  arena.newest = new (memory) Chunk{arena.newest};
+  arena.free = reinterpret_cast<char*>(arena.newest + 1);
+  arena.room = size - sizeof(Chunk);
+}
+
+}  // namespace
+
+void* ArenaAlloc(std::size_t size) {
+  size = (size + kAlignment - 1) / kAlignment * kAlignment;
+  if (size > arena.room) ArenaNewChunk(size);
+  arena.room -= size;
+  return std::exchange(arena.free, arena.free + size);
+}
+
+ArenaMark::~ArenaMark() {
+  while (arena.newest != nullptr) GC_free(std::exchange(arena.newest, arena.newest->previous));
+  arena = {};
+}
+
+}  // namespace rekon

@@ -1,0 +1,141 @@
+#include "compiler/tree/emit.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "compiler/tree/compilation.h"
+#include "compiler/tree/flow/passes.h"
+#include "compiler/tree/operators.h"
+#include "compiler/tree/ownership.h"
+#include "compiler/tree/slots.h"
+#include "compiler/tree/statements.h"
+#include "platform/values/chains.h"
+#include "runtime/emitter.h"
+
+namespace rekon {
+namespace {
+
+// Emits one lambda. `outer` is the emitter of the lambda around it.
+class Emitter {
+ public:
+  Emitter(asn_lambda* lambda, const Emitter* outer) : lambda_(lambda), outer_(outer) {}
+
+  sLambda* emit() {
+    check_machine_stack();
+    const int size = AssignSlots(lambda_);
+    ChainBuilder parameters(gc_), captured(gc_);
+    for (asn_variable* parameter : lambda_->parameters) parameters.append(Identifier(parameter));
+    // The run time makes a closure only of a lambda that lists something here.
+    for (asn_variable* variable : lambda_->free_variables)
+      captured.append(outer_->Identifier(variable));
+
+    const sLambda* source = lambda_->source;
+    return aLambda::mk(gc_, parameters.cells(), EmitBody(),
+                       source != nullptr ? source->_uncompiled_body : nullptr,
+                       source != nullptr ? source->_compilation_environment : nullptr, size, 0,
+                       lambda_->flags, captured.cells());
+  }
+
+ private:
+  sAnyvalVec* EmitBody() {
+    for (Statement statement : lambda_->code) {
+      if (asn_label* label = as<asn_label>(statement.value)) {
+        label->number = static_cast<int>(labels_.size());
+        labels_.push_back(MakeLabelNumber(gc_));
+      }
+    }
+
+    ChainBuilder instructions(gc_);
+    int position = 0;
+    const auto add = [&](Statement statement) {
+      instructions.append(EmitStatement(statement));
+      ++position;
+    };
+    asn* origin = current_compilation->origin;
+    const auto indexes = [](Statement statement) { return Has(statement, kCallIndexes); };
+    if (origin != nullptr && std::ranges::any_of(lambda_->code, indexes)) {
+      add({nullptr, MakeApply(&asn_op_set_origin, {origin})});
+    }
+    for (Statement statement : lambda_->code) {
+      const asn_label* label = as<asn_label>(statement.value);
+      label != nullptr ? SetLabelNumber(labels_[label->number], position) : add(statement);
+    }
+    return AssembleCodeVector(gc_, instructions.cells());
+  }
+
+  sAnyval* EmitStatement(Statement statement) {
+    const Operand destination = statement.target ? EmitAtom(statement.target) : Operand();
+    if (asn_apply* call = as<asn_apply>(statement.value)) return EmitCall(*call, destination);
+    if (asn_lambda* inner = as<asn_lambda>(statement.value)) {
+      return EmitValueRef(gc_, Emitter(inner, this).emit(), destination, 0);
+    }
+    const Opcode opcode = as<asn_variable>(statement.value) ? Opcode::kLoad : Opcode::kQuote;
+    return EmitOpcode(gc_, opcode, make_chain(gc_, {EmitAtom(statement.value).word()}), destination,
+                      0);
+  }
+
+  sAnyval* EmitCall(const asn_apply& call, Operand destination) {
+    ChainBuilder arguments(gc_);
+    for (asn* argument : call.args) arguments.append(EmitAtom(argument).word());
+
+    const asn_function* function = as<asn_function>(call.head);
+    sAnyval* head;
+    if (function != nullptr && function->opcode != 0 && !call.symbolic && !call.vectorize) {
+      head = OpcodeValue(Opcode{function->opcode});
+    } else {
+      asn_variable* variable = as<asn_variable>(call.head);
+      head = variable != nullptr ? Identifier(variable) : EmitAtom(call.head).word();
+    }
+    const bool unit_call = function != nullptr && function->signature.result == Part::kUnit;
+    sAnyval* instruction = EmitApply(gc_, head, arguments.cells(), destination, call.site.location,
+                                     call.vectorize, call.symbolic, unit_call);
+    if (!is<sError>(instruction)) return instruction;
+    return EmitValueRef(gc_, instruction, Operand(), call.site.location);
+  }
+
+  Operand EmitAtom(asn* atom) const {
+    if (asn_variable* variable = as<asn_variable>(atom)) {
+      return variable->owner == lambda_ ? Operand(variable->slot) : Identifier(variable);
+    }
+    if (const asn_label* label = as<asn_label>(atom)) return labels_[label->number];
+    if (const asn_anyval* literal = as<asn_anyval>(atom)) return literal->value;
+    sFunction* function = FunctionValue(*as<asn_function>(atom));
+    if (function == nullptr) throw "up";
+    return function;
+  }
+
+  sLocalDef LookupVariableAddress(const asn_variable* variable) const {
+    int levels = 0;
+    for (const Emitter* frame = this; frame->lambda_ != variable->owner; frame = frame->outer_) {
+      if (frame->outer_ == nullptr) throw "internal error";
+      if (++levels > SHRT_MAX) throw "stack overflow";
+    }
+    return {static_cast<std::int16_t>(variable->slot), static_cast<std::int16_t>(levels)};
+  }
+
+  sIdentifier* Identifier(const asn_variable* variable) const {
+    static sString temporary_name{{}, {"$T", 2}};
+    const sIdentifier* source = variable->source;
+    return aIdentifier::mk(gc_, source != nullptr ? source->_name : &temporary_name,
+                           LookupVariableAddress(variable), source != nullptr ? source->_error : 0);
+  }
+
+  asn_lambda* lambda_;
+  const Emitter* outer_;
+  IovAllocator* gc_ = current_compilation->gc;
+  ArenaVector<sComplex*> labels_;
+};
+
+}  // namespace
+
+sLambda* EmitTree(asn_lambda* root) {
+  ForEachLambda(root, [](asn_lambda* lambda) {
+    FlowGraph graph(lambda);
+    CoalesceCopies(graph);
+    graph.generate();
+  });
+  MarkSharedArrays(root);
+  return Emitter(root, nullptr).emit();
+}
+
+}  // namespace rekon

@@ -1,0 +1,58 @@
+#include <vector>
+
+#include "compiler/tree/compilation.h"
+#include "compiler/tree/flow/dominators.h"
+#include "compiler/tree/flow/passes.h"
+#include "compiler/tree/operators.h"
+#include "compiler/tree/parts.h"
+#include "compiler/tree/statements.h"
+#include "platform/values/units.h"
+
+namespace rekon {
+namespace {
+
+// The constant that the units among the arguments have been found to equal once `value` has run.
+asn* MeasureOf(asn* value) {
+  if (MatchApplyOf(asn_op_Dimless1, value)) return DimensionlessLiteral();
+  const asn_apply* check = MatchApplyOf(asn_op_EqDims, value);
+  const sUnit* first = check && !check->args.empty() ? LiteralOf<sUnit>(check->args[0]) : nullptr;
+  return first != nullptr && !unit_is_of_zero(first) ? check->args[0] : nullptr;
+}
+
+}  // namespace
+
+void PropagateCheckedUnits(FlowGraph& graph) {
+  // The unit of zero passes every check, so only units that were unpacked from a value are
+  // followed.
+  struct Finding {
+    bool unpacked = false;
+    asn* unit = nullptr;
+    int block = kNoBlock;
+  };
+  std::vector<Finding> findings(graph.NumberVariables());
+  const Dominators dominators(graph);
+
+  for (int block = 0; block < graph.size(); ++block) {
+    for (Statement& statement : graph.blocks[block].statements) {
+      ForEachOperand(statement, [&](asn*& operand) {
+        const asn_variable* variable = as<asn_variable>(operand);
+        if (variable == nullptr) return;
+        const Finding& finding = findings[variable->number];
+        if (finding.unit == nullptr || !dominators.dominates(finding.block, block)) return;
+        operand = finding.unit;
+        MarkChanged();
+      });
+
+      const asn_variable* target = statement.target;
+      if (target != nullptr && !target->assigned && MatchApplyOf(asn_op_unit_of, statement.value)) {
+        findings[target->number].unpacked = true;
+      } else if (asn* unit = MeasureOf(statement.value)) {
+        ForEachUse(statement, [&](const asn_variable* checked) {
+          if (findings[checked->number].unpacked) findings[checked->number] = {true, unit, block};
+        });
+      }
+    }
+  }
+}
+
+}  // namespace rekon

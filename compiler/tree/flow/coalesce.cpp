@@ -1,0 +1,97 @@
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "compiler/tree/flow/lifetimes.h"
+#include "compiler/tree/flow/passes.h"
+#include "compiler/tree/statements.h"
+
+namespace rekon {
+namespace {
+
+// Positions count the statements of the whole lambda, as in Lifetime.
+class Coalescer {
+ public:
+  explicit Coalescer(FlowGraph& graph)
+      : lifetimes_(FindLifetimes(graph)),
+        renamed_(lifetimes_.size()),
+        busy_until_(lifetimes_.size(), -1),
+        next_definition_(lifetimes_.size(), -1) {}
+
+  void Run(basic_block& block) {
+    Code& statements = block.statements;
+    const int end = start_ + static_cast<int>(statements.size());
+    FindDeadlines(statements);
+    int last_fallible = -1;
+    for (int position = start_; position < end; ++position) {
+      Statement& statement = statements[position - start_];
+      asn_variable* temporary = as<asn_variable>(statement.value);
+      if (temporary != nullptr && statement.target != nullptr) {
+        const bool exposed = statement.target->captured || block.handler != kNoBlock;
+        if (MayCoalesce(statement.target, temporary, position, exposed ? last_fallible : -1)) {
+          const Lifetime& life = lifetimes_[temporary->number];
+          statements[life.first - start_].target = renamed_[temporary->number] = statement.target;
+          busy_until_[statement.target->number] = life.last;
+        }
+      }
+      ForEachVariable(statement, [&](const asn_variable* variable) {
+        busy_until_[variable->number] = std::max(busy_until_[variable->number], position);
+      });
+      if (MayFail(statement)) last_fallible = position;
+    }
+
+    for (Statement& statement : statements) {
+      ForEachOperand(statement, [&](asn*& operand) {
+        const asn_variable* variable = as<asn_variable>(operand);
+        if (variable && renamed_[variable->number]) operand = renamed_[variable->number];
+      });
+    }
+    std::erase_if(statements, [](Statement s) { return s.target == s.value; });
+    start_ = end;
+  }
+
+ private:
+  // For each statement, the first later one that may change its target.
+  void FindDeadlines(const Code& statements) {
+    const int end = start_ + static_cast<int>(statements.size());
+    deadlines_.assign(statements.size(), end);
+    int next_call = end;
+    for (int position = end - 1; position >= start_; --position) {
+      const Statement statement = statements[position - start_];
+      if (const asn_variable* target = statement.target) {
+        const int next = std::exchange(next_definition_[target->number], position);
+        deadlines_[position - start_] =
+            std::min(next > position ? next : end, target->captured ? next_call : end);
+      }
+      if (Has(statement, kCallCallsBack)) next_call = position;
+    }
+  }
+
+  // `variable := temporary` stands at `position`. Assigning the variable early must not be noticed,
+  // and it must keep the value for as long as the temporary is read.
+  bool MayCoalesce(const asn_variable* variable, const asn_variable* temporary, int position,
+                   int last_fallible) const {
+    const Lifetime& life = lifetimes_[temporary->number];
+    return life.is_temporary && !temporary->assigned && renamed_[temporary->number] == nullptr &&
+           variable->assigned && busy_until_[variable->number] <= life.first &&
+           last_fallible <= life.first && life.last <= deadlines_[position - start_];
+  }
+
+  const std::vector<Lifetime> lifetimes_;
+  // By variable.
+  std::vector<asn_variable*> renamed_;
+  std::vector<int> busy_until_;
+  std::vector<int> next_definition_;
+  // For the block that begins at `start_`.
+  int start_ = 0;
+  std::vector<int> deadlines_;
+};
+
+}  // namespace
+
+void CoalesceCopies(FlowGraph& graph) {
+  Coalescer coalescer(graph);
+  for (basic_block& block : graph.blocks) coalescer.Run(block);
+}
+
+}  // namespace rekon

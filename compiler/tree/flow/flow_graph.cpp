@@ -1,0 +1,77 @@
+#include "compiler/tree/flow/flow_graph.h"
+
+#include "compiler/tree/flow/jumps.h"
+#include "compiler/tree/operators.h"
+#include "compiler/tree/statements.h"
+
+namespace rekon {
+
+FlowGraph::FlowGraph(asn_lambda* lambda) : lambda_(lambda) {
+  TidyJumps(lambda);
+  build_blocks();
+  FindHandlers();
+}
+
+void FlowGraph::build_blocks() {
+  blocks.emplace_back();
+  bool falls_through = true;
+  const auto start_block = [&] {
+    if (falls_through) blocks.back().next = size();
+    blocks.emplace_back();
+    falls_through = true;
+  };
+  for (Statement statement : lambda_->code) {
+    if (asn_label* label = as<asn_label>(statement.value)) {
+      label->number = size();
+      start_block();
+      blocks.back().label = label;
+      continue;
+    }
+    blocks.back().statements.push_back(statement);
+    falls_through = !Has(statement, kCallNoReturn);
+    if (falls_through && Has(statement, kCallEndsBlock)) start_block();
+  }
+  for (basic_block& block : blocks) {
+    if (block.statements.empty()) continue;
+    if (const asn_label* label = JumpTarget(block.statements.back())) block.target = label->number;
+  }
+}
+
+void FlowGraph::FindHandlers() {
+  for (basic_block& block : blocks) {
+    asn* last = block.statements.empty() ? nullptr : block.statements.back().value;
+    if (block.next != kNoBlock) {
+      blocks[block.next].handler =
+          MatchApplyOf(asn_op_set_trap, last) ? block.target : block.handler;
+    }
+    if (block.target != kNoBlock) {
+      // A handler runs under the same trap as the code around its guarded region.
+      blocks[block.target].handler =
+          MatchApplyOf(asn_op_clr_trap, last) ? blocks[block.handler].handler : block.handler;
+    }
+  }
+}
+
+int FlowGraph::NumberVariables() {
+  const auto for_each_variable = [&](auto visit) {
+    for (const basic_block& block : blocks) {
+      for (Statement statement : block.statements) ForEachVariable(statement, visit);
+    }
+  };
+  int count = 0;
+  for_each_variable([](asn_variable* variable) { variable->number = -1; });
+  for_each_variable([&](asn_variable* variable) {
+    if (variable->number < 0) variable->number = count++;
+  });
+  return count;
+}
+
+void FlowGraph::generate() const {
+  lambda_->code.clear();
+  for (const basic_block& block : blocks) {
+    if (block.label != nullptr) lambda_->code.push_back({nullptr, block.label});
+    lambda_->code.insert(lambda_->code.end(), block.statements.begin(), block.statements.end());
+  }
+}
+
+}  // namespace rekon

@@ -1,0 +1,50 @@
+// The code of one lambda, cut into basic blocks.
+//
+// The blocks stay in the order of the code, which is also a depth-first order: every jump leads
+// forwards except the one that closes a loop, and a loop is the run of blocks from its header to
+// that jump. The block before a header does nothing but fall into it, so it serves as the
+// preheader.
+#pragma once
+
+#include <vector>
+
+#include "compiler/tree/nodes.h"
+
+namespace rekon {
+
+inline constexpr int kNoBlock = -1;
+
+struct basic_block {
+  asn_label* label = nullptr;
+  Code statements;
+
+  // Other blocks, by number.
+  int next = kNoBlock;     // Where it falls through to.
+  int target = kNoBlock;   // Where its last statement may jump.
+  int handler = kNoBlock;  // Where an error at any of its statements leads.
+};
+
+class FlowGraph {
+ public:
+  explicit FlowGraph(asn_lambda* lambda);
+
+  asn_lambda* lambda() const { return lambda_; }
+  int size() const { return static_cast<int>(blocks.size()); }
+
+  // Numbers the variables that the blocks mention, from 0, and answers how many there are. A number
+  // holds until another graph numbers the variable.
+  int NumberVariables();
+
+  // Puts the blocks back together as the lambda's code.
+  void generate() const;
+
+  std::vector<basic_block> blocks;  // The first is the entry. All can be reached.
+
+ private:
+  void build_blocks();
+  void FindHandlers();
+
+  asn_lambda* lambda_;
+};
+
+}  // namespace rekon

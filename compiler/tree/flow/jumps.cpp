@@ -1,0 +1,63 @@
+// A label's number counts the jumps to it here.
+#include "compiler/tree/flow/jumps.h"
+
+#include <algorithm>
+
+#include "compiler/tree/compilation.h"
+#include "compiler/tree/operators.h"
+#include "compiler/tree/statements.h"
+
+namespace rekon {
+namespace {
+
+bool IsLabel(Statement statement) { return statement.value->kind == NodeKind::kLabel; }
+
+// Shortens the jumps at the end of `code`, which `label` is about to follow.
+void ShortenJumpsTo(asn_label* label, Code& code) {
+  const auto last = std::find_if_not(code.rbegin(), code.rend(), IsLabel);
+  if (last == code.rend() || !MatchApplyOf(asn_op_branch, last->value)) return;
+
+  asn_label* target = JumpTarget(*last);
+  if (target != label) {
+    // A conditional jump over a jump is the opposite conditional jump.
+    if (last + 1 == code.rend()) return;
+    asn_apply* skip = MatchApplyOf(asn_op_branch_if_not, last[1].value);
+    if (skip == nullptr || skip->args[0] != label) return;
+    skip->head = &asn_op_branch_if;
+    skip->args[0] = target;
+  }
+  --label->number;
+  code.erase(last.base() - 1);
+}
+
+}  // namespace
+
+void TidyJumps(asn_lambda* lambda) {
+  for (Statement statement : lambda->code) {
+    if (asn_label* label = as<asn_label>(statement.value)) label->number = 0;
+  }
+
+  // One pass will do: the only jumps that lead backwards close loops that are entered from above.
+  Code code;
+  code.reserve(lambda->code.size());
+  bool reachable = true;
+  for (Statement statement : lambda->code) {
+    if (asn_label* label = as<asn_label>(statement.value)) {
+      if (label->number == 0 && !(reachable && label->heads_loop)) continue;
+      ShortenJumpsTo(label, code);
+      reachable = true;
+    }
+    if (!reachable) continue;
+    code.push_back(statement);
+    if (asn_label* target = JumpTarget(statement)) ++target->number;
+    reachable = !Has(statement, kCallNoReturn);
+  }
+  std::erase_if(code,
+                [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; });
+
+  if (code.size() == lambda->code.size()) return;
+  lambda->code.assign(code.begin(), code.end());
+  MarkChanged();
+}
+
+}  // namespace rekon

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "compiler/tree/flow/flow_graph.h"
+
+namespace rekon {
+
+// The first and the last statement that mention a variable, counted through all the blocks.
+struct Lifetime {
+  int first = -1;
+  int last = -1;
+  bool is_temporary = false;  // It is assigned first, and nothing outside that block sees it.
+};
+
+// Numbers the variables of the graph, and answers their lifetimes by number.
+std::vector<Lifetime> FindLifetimes(FlowGraph& graph);
+
+}  // namespace rekon

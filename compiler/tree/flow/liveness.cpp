@@ -1,0 +1,70 @@
+#include "compiler/tree/flow/liveness.h"
+
+#include <utility>
+
+#include "compiler/tree/statements.h"
+
+namespace rekon {
+
+Liveness::Liveness(FlowGraph& graph) : graph_(graph) {
+  FindCrossingVariables();
+  crossing_ = Bitset(bit_count_);
+  live_in_.assign(graph.size(), crossing_);
+  for (bool grown = graph.size() > 1; std::exchange(grown, false);) {
+    for (int block = graph.size() - 1; block >= 0; --block) {
+      WalkBackwards(block, [](int) {});
+      if (in_handler_ != nullptr) crossing_.merge(*in_handler_);
+      // Only a loop's header is looked at before it has been brought up to date.
+      const asn_label* label = graph.blocks[block].label;
+      if (live_in_[block].merge(crossing_) && label != nullptr && label->heads_loop) grown = true;
+    }
+  }
+}
+
+void Liveness::FindCrossingVariables() {
+  const int count = graph_.NumberVariables();
+  bit_.assign(count, -1);
+  temporary_.assign(count, false);
+  std::vector<int> assigned_in(count, kNoBlock);
+  for (int block = 0; block < graph_.size(); ++block) {
+    for (Statement statement : graph_.blocks[block].statements) {
+      ForEachUse(statement, [&](const asn_variable* variable) {
+        int& bit = bit_[variable->number];
+        if (bit < 0 && assigned_in[variable->number] != block) bit = bit_count_++;
+      });
+      if (statement.target != nullptr) assigned_in[statement.target->number] = block;
+    }
+  }
+}
+
+bool Liveness::is_read(const asn_variable* variable) const {
+  const int bit = bit_[variable->number];
+  if (bit < 0) return temporary_[variable->number];
+  return crossing_.test(bit) || (in_handler_ != nullptr && in_handler_->test(bit));
+}
+
+void Liveness::StartAtEndOf(int number) {
+  const basic_block& block = graph_.blocks[number];
+  crossing_.clear();
+  if (block.next != kNoBlock) crossing_.merge(live_in_[block.next]);
+  if (block.target != kNoBlock) crossing_.merge(live_in_[block.target]);
+  in_handler_ = block.handler != kNoBlock ? &live_in_[block.handler] : nullptr;
+}
+
+void Liveness::StepOver(Statement statement) {
+  const asn_variable* target = statement.target;
+  const bool needed = !IsDroppable(statement) || (target != nullptr && is_live(target));
+  if (target != nullptr) Set(target, false);
+  if (needed) ForEachUse(statement, [&](const asn_variable* variable) { Set(variable, true); });
+}
+
+void Liveness::Set(const asn_variable* variable, bool live) {
+  const int bit = bit_[variable->number];
+  if (bit < 0) {
+    temporary_[variable->number] = live;
+  } else {
+    live ? crossing_.set(bit) : crossing_.reset(bit);
+  }
+}
+
+}  // namespace rekon

@@ -1,0 +1,56 @@
+// Which variables hold a value that may still be needed.
+//
+// A read counts only when its statement is needed, so a chain of assignments that ends in nothing
+// is dead as a whole. Whatever a handler reads is live all through its guarded region.
+#pragma once
+
+#include <vector>
+
+#include "compiler/tree/flow/bitset.h"
+#include "compiler/tree/flow/flow_graph.h"
+
+namespace rekon {
+
+class Liveness {
+ public:
+  explicit Liveness(FlowGraph& graph);
+
+  // Calls `visit` with the index of each statement of a block, from the last to the first. During
+  // the call the queries below answer for the point just after that statement.
+  template <class Visit>
+  void WalkBackwards(int block, Visit visit) {
+    StartAtEndOf(block);
+    const Code& statements = graph_.blocks[block].statements;
+    for (int i = static_cast<int>(statements.size()) - 1; i >= 0; --i) {
+      const Statement statement = statements[i];
+      visit(i);
+      StepOver(statement);
+    }
+  }
+
+  // Whether this lambda may read the variable, or capture it, before it assigns it.
+  bool is_read(const asn_variable* variable) const;
+  // A closure may read a captured variable at any time.
+  bool is_live(const asn_variable* variable) const {
+    return variable->captured || is_read(variable);
+  }
+
+ private:
+  void FindCrossingVariables();
+  void StartAtEndOf(int block);
+  void StepOver(Statement statement);
+  void Set(const asn_variable* variable, bool live);
+
+  FlowGraph& graph_;
+  // Most variables are temporaries inside one block. Only the others have a bit in the blocks'
+  // sets.
+  std::vector<int> bit_;
+  int bit_count_ = 0;
+  std::vector<Bitset> live_in_;
+
+  Bitset crossing_{0};
+  std::vector<bool> temporary_;
+  const Bitset* in_handler_ = nullptr;
+};
+
+}  // namespace rekon

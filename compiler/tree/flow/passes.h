@@ -1,0 +1,31 @@
+// The passes over the flow graph of one lambda. Each needs an analysed tree, and calls MarkChanged
+// when it has done something.
+//
+// All of them take a volatile variable to be read and assigned by any call that runs compiled code.
+#pragma once
+
+#include "compiler/tree/flow/flow_graph.h"
+
+namespace rekon {
+
+// Replaces a variable by a constant, or by a stable unit, that every definition reaching it
+// assigns.
+void PropagateReachingDefinitions(FlowGraph& graph);
+
+// Replaces the unit of an argument or a result by a constant, wherever a check has shown it to be
+// so.
+void PropagateCheckedUnits(FlowGraph& graph);
+
+// Computes each value of a block once, and reads it from the variable that has held it longest.
+void ShareComputations(FlowGraph& graph);
+
+void PruneDeadAssignments(FlowGraph& graph);
+
+// Moves what is the same in every turn of a loop to its preheader, innermost loops first.
+void HoistInvariants(FlowGraph& graph);
+
+// Computes `t := f(...); x := t` straight into x. This makes stable variables disappear, so it
+// comes after all optimisation.
+void CoalesceCopies(FlowGraph& graph);
+
+}  // namespace rekon

@@ -1,0 +1,59 @@
+#include "compiler/tree/optimize.h"
+
+#include <algorithm>
+
+#include "compiler/tree/analyze.h"
+#include "compiler/tree/compilation.h"
+#include "compiler/tree/flow/passes.h"
+#include "compiler/tree/propagate.h"
+#include "compiler/tree/statements.h"
+#include "compiler/tree/unit_facts.h"
+
+namespace rekon {
+namespace {
+
+// The code is right after any pass, so stopping early only costs speed.
+constexpr int kMaxPasses = 16;
+
+// Inlining may let a program grow by this many statements, and by this factor.
+constexpr int kInlineAllowance = 1000;
+constexpr int kInlineGrowth = 4;
+
+void OptimizeLambda(asn_lambda* lambda) {
+  FlowGraph graph(lambda);
+  PropagateReachingDefinitions(graph);
+  PropagateCheckedUnits(graph);
+  ShareComputations(graph);
+  PruneDeadAssignments(graph);
+  graph.generate();
+}
+
+void HoistInLambda(asn_lambda* lambda) {
+  if (std::ranges::none_of(lambda->code, IsLoopHead)) return;
+  FlowGraph graph(lambda);
+  HoistInvariants(graph);
+  graph.generate();
+}
+
+}  // namespace
+
+void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
+  int inline_budget = kInlineAllowance + kInlineGrowth * CountStatements(root);
+  bool& changed = current_compilation->changed;
+  AnalyzeTree(root);
+  for (int pass = 1; pass <= kMaxPasses; ++pass) {
+    changed = false;
+    InferUnits(root);
+    PropagateAndInline(root, inline_budget);
+    if (changed) AnalyzeTree(root);
+    if (use_flow_graph) {
+      ForEachLambda(root, OptimizeLambda);
+      // Code is moved last, so that nothing is moved that would have gone away.
+      if (!changed || pass == kMaxPasses - 1) ForEachLambda(root, HoistInLambda);
+    }
+    if (!changed) break;
+    AnalyzeTree(root);
+  }
+}
+
+}  // namespace rekon

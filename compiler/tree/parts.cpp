@@ -1,0 +1,129 @@
+#include "compiler/tree/parts.h"
+
+#include <algorithm>
+
+#include "compiler/tree/operators.h"
+#include "platform/values/shared.h"
+#include "support/list.h"
+
+namespace rekon {
+namespace {
+
+// The application of `uv` that a stable variable is bound to, or null.
+asn_apply* Packing(const asn_variable* variable) {
+  asn_apply* call = MatchApplyOf(asn_op_uv, variable->bound_value);
+  return call != nullptr && call->args.size() == 2 ? call : nullptr;
+}
+
+asn_list ConvertArguments(Part wanted, const asn_list& args, std::size_t count) {
+  asn_list converted(args.begin(), args.begin() + count);
+  if (wanted != Part::kUnited) {
+    std::ranges::transform(converted, converted.begin(),
+                           wanted == Part::kValue ? value_part : unit_part);
+  }
+  return converted;
+}
+
+asn* BuildUnitCall(asn_stdcall_function* function, const asn_apply& call) {
+  // Hidden arguments are settings, such as a tolerance. They take no part in the result's unit.
+  const std::size_t hidden = list_length(function->record->data._hidden_args);
+  const std::size_t count = call.args.size() - std::min(hidden, call.args.size());
+
+  asn* head = function->unit_function;
+  asn_lambda* lambda = as<asn_lambda>(head);
+  const asn_signature* signature = lambda ? lambda->signature : &as<asn_function>(head)->signature;
+  const Part wanted = signature != nullptr ? signature->arguments : Part::kUnit;
+  const asn_list args = ConvertArguments(wanted, call.args, count);
+  if (lambda != nullptr && !lambda->returns && lambda->accepts(static_cast<int>(count))) {
+    return bind_arguments(lambda, args);
+  }
+  return MakeApply(head, args);
+}
+
+}  // namespace
+
+asn_anyval* DimensionlessLiteral() { return MakeLiteral(sUnitZero); }
+
+Part PartOf(asn* node) {
+  if (const asn_variable* variable = as<asn_variable>(node)) return variable->holds;
+  if (LiteralOf<sUnit>(node) != nullptr) return Part::kUnit;
+  if (LiteralOf<sUnitedValue>(node) != nullptr) return Part::kUnited;
+  const asn_apply* call = as<asn_apply>(node);
+  if (call == nullptr) return Part::kValue;
+  // Element by element, a function meets the cells that have units of their own.
+  const asn_function* function = as<asn_function>(call->head);
+  return function && !call->symbolic && !call->vectorize ? function->signature.result
+                                                         : Part::kUnited;
+}
+
+asn* KnownValuePart(asn* atom) {
+  if (PartOf(atom) != Part::kUnited) return atom;
+  if (const sUnitedValue* literal = LiteralOf<sUnitedValue>(atom)) {
+    return MakeLiteral(literal->_value);
+  }
+  const asn_variable* variable = as<asn_variable>(atom);
+  if (const asn_apply* packing = Packing(variable)) return packing->args[1];
+  return variable->value_variable;
+}
+
+asn* KnownUnitPart(asn* atom) {
+  if (IsLiteralNumber(atom, 0)) return MakeLiteral(sIndeterminateUnitZero);
+  if (PartOf(atom) == Part::kUnit) return atom;
+  if (PartOf(atom) == Part::kValue) return DimensionlessLiteral();
+  if (const sUnitedValue* literal = LiteralOf<sUnitedValue>(atom)) {
+    return MakeLiteral(literal->_unit);
+  }
+  const asn_variable* variable = as<asn_variable>(atom);
+  if (const asn_apply* packing = Packing(variable)) return packing->args[0];
+  return variable->unit_variable;
+}
+
+asn* value_part(asn* node) { return MakeApply(&asn_op_value_of, {node}); }
+
+asn* unit_part(asn* node) { return MakeApply(&asn_op_unit_of, {node}); }
+
+asn_apply* MakeUnitedApply(asn* unit, asn* value) { return MakeApply(&asn_op_uv, {unit, value}); }
+
+asn* MakeScaledElement(asn* unit, asn* element) {
+  asn_variable* outer = MakeVariable();
+  asn_variable* inner = MakeVariable();
+  asn* product = MakeApply(&asn_op_DimsLikeMult, {outer, unit_part(inner)});
+  return MakeBody(
+      {MakeLet(outer, unit), MakeLet(inner, element), MakeUnitedApply(product, value_part(inner))});
+}
+
+asn* bind_arguments(asn_lambda* lambda, const asn_list& args) {
+  const int fixed = lambda->fixed_parameters();
+  asn_list statements;
+  for (int i = 0; i < fixed; ++i) statements.push_back(MakeLet(lambda->parameters[i], args[i]));
+  if (lambda->is_variadic()) {
+    asn* rest = MakeApply(&asn_op_mkList, asn_list(args.begin() + fixed, args.end()));
+    statements.push_back(MakeLet(lambda->parameters.back(), rest));
+  }
+  statements.push_back(lambda->body);
+  return MakeBody(std::move(statements));
+}
+
+asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, bool units_off) {
+  const Part wanted = function->function->signature.arguments;
+  asn_apply* value =
+      MakeApply(function->function, ConvertArguments(wanted, call.args, call.args.size()));
+  value->vectorize = call.vectorize && wanted != Part::kUnit;
+  if (units_off) return value;
+  asn* unit = BuildUnitCall(function, call);
+  return PartOf(value) == Part::kUnited ? MakeScaledElement(unit, value)
+                                        : MakeUnitedApply(unit, value);
+}
+
+asn* BuildStdcallCall(asn_stdcall_function* function) {
+  if (function->record->_arity == 0) return function->function;
+  auto* lambda = new asn_lambda;
+  for (int i = 0; i < function->record->_arity; ++i) lambda->parameters.push_back(MakeVariable());
+  if (function->record->data._flags & kFunctionIgnoresVectorize) {
+    lambda->flags = kLambdaIgnoresVectorize;
+  }
+  lambda->body = MakeApply(function, {lambda->parameters.begin(), lambda->parameters.end()});
+  return lambda;
+}
+
+}  // namespace rekon

@@ -1,0 +1,37 @@
+// The value part and the unit part of a quantity.
+#pragma once
+
+#include "compiler/tree/nodes.h"
+
+namespace rekon {
+
+asn_anyval* DimensionlessLiteral();
+
+// Which part an atom, a lambda or an application of atoms gives.
+Part PartOf(asn* node);
+
+// The atom that already holds that part of `atom`, or null when it takes a call to get at it.
+asn* KnownValuePart(asn* atom);
+asn* KnownUnitPart(asn* atom);
+
+// A tree that gives that part of `node`.
+asn* value_part(asn* node);
+asn* unit_part(asn* node);
+
+asn_apply* MakeUnitedApply(asn* unit, asn* value);
+
+// The quantity `element` times `unit`, for an element that may have a unit of its own.
+asn* MakeScaledElement(asn* unit, asn* element);
+
+// `lambda` applied to `args` without a call: its parameters become lets around its body. The body
+// is used up, and must not hold a `return`.
+asn* bind_arguments(asn_lambda* lambda, const asn_list& args);
+
+// The application `call` of `function` to atoms, as a unit computation and a value computation.
+// With `units_off` there is only the latter.
+asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, bool units_off);
+
+// What stands for `function` where it is not applied: a lambda that applies it.
+asn* BuildStdcallCall(asn_stdcall_function* function);
+
+}  // namespace rekon

@@ -1,0 +1,132 @@
+#include "compiler/tree/propagate.h"
+
+#include <algorithm>
+
+#include "compiler/tree/compilation.h"
+#include "compiler/tree/normalize.h"
+#include "compiler/tree/parts.h"
+#include "compiler/tree/simplify.h"
+#include "compiler/tree/statements.h"
+#include "compiler/tree/substitute.h"
+#include "compiler/tree/unit_facts.h"
+
+namespace rekon {
+namespace {
+
+// A lambda of more statements than this is inlined only where it has a single use.
+constexpr int kSmallLambda = 40;
+constexpr std::size_t kMaxInlineDepth = 16;
+
+class Propagator {
+ public:
+  Propagator(asn_lambda* lambda, int& inline_budget) : lambda_(lambda), budget_(inline_budget) {}
+
+  void Run() {
+    out_.reserve(lambda_->code.size());
+    for (Statement statement : lambda_->code) optimize(statement);
+    lambda_->code.assign(out_.begin(), out_.end());
+  }
+
+ private:
+  void optimize(Statement statement) {
+    check_machine_stack();
+    ForEachOperand(statement, [&](asn*& operand) {
+      if (asn* known = BoundValueOf(operand)) {
+        operand = known;
+        MarkChanged();
+      }
+    });
+    if (asn_lambda* inner = as<asn_lambda>(statement.value)) Propagator(inner, budget_).Run();
+    if (asn_apply* call = as<asn_apply>(statement.value)) {
+      if (Expand(statement.target, *call) || Inline(statement.target, *call)) return MarkChanged();
+      if (const asn_label* label = JumpTarget(statement); label && label->heads_loop) --open_loops_;
+    }
+    open_loops_ += IsLoopHead(statement);
+    if (statement.target != nullptr) SetBoundValue(statement.target, statement.value);
+    out_.push_back(statement);
+  }
+
+  // A simpler atom with the same value, or null.
+  asn* BoundValueOf(asn* atom) const {
+    const asn_variable* variable = as<asn_variable>(atom);
+    if (variable == nullptr) return nullptr;
+    if (sUnit* unit = ExactUnit(variable->unit_fact)) return MakeLiteral(unit);
+    asn* bound = variable->bound_value;
+    if (bound == nullptr || !bound->is_atom()) return nullptr;
+    // A closure can run after a loop has come round to the original but not yet to the copy.
+    if (bound->kind == NodeKind::kVariable && variable->owner != lambda_) return nullptr;
+    return bound;
+  }
+
+  // Remembers a value that stays true for as long as the variable holds it.
+  static void SetBoundValue(asn_variable* variable, asn* value) {
+    variable->value_variable = variable->unit_variable = nullptr;  // Not yet computed here.
+    if (variable->assigned) return;
+    if (variable->holds == Part::kUnited) variable->holds = PartOf(value);
+    bool stable = !variable->recursive;
+    Statement definition{variable, value};
+    ForEachOperand(definition, [&](asn* operand) {
+      if (const asn_variable* read = as<asn_variable>(operand)) stable = stable && !read->assigned;
+    });
+    variable->bound_value = stable ? value : nullptr;
+  }
+
+  bool Expand(asn_variable* target, asn_apply& call) {
+    asn* tree = expand_call(call);
+    if (tree == nullptr) return false;
+    Code steps;
+    asn* value = Normalizer(lambda_, steps, call.site).normalize(tree);
+    steps.push_back({target, value});
+    for (Statement step : steps) optimize(step);
+    return true;
+  }
+
+  bool Inline(asn_variable* target, const asn_apply& call) {
+    asn* head = call.head;
+    bool single_use = true;
+    while (const asn_variable* variable = as<asn_variable>(head)) {
+      single_use = single_use && variable->use_count <= 1;
+      head = variable->bound_value;
+    }
+    asn_lambda* callee = as<asn_lambda>(head);
+    if (callee == nullptr || !MayInline(*callee, call)) return false;
+    const int size = CountStatements(callee);
+    if (size > budget_ || (size > kSmallLambda && !single_use)) return false;
+    budget_ -= size;
+
+    Code steps;
+    asn* value = SubstituteCall(*callee, call, lambda_, steps);
+    steps.push_back({target, value});
+    inlining_.push_back(callee);
+    for (Statement step : steps) optimize(step);
+    inlining_.pop_back();
+    return true;
+  }
+
+  // A wrong argument count is left for the call to report, if it is ever made.
+  bool MayInline(const asn_lambda& callee, const asn_apply& call) const {
+    if (call.symbolic || !callee.accepts(static_cast<int>(call.args.size()))) return false;
+    if (call.vectorize && !(callee.flags & kLambdaIgnoresVectorize)) return false;
+    if (inlining_.size() >= kMaxInlineDepth || std::ranges::count(inlining_, &callee) > 0) {
+      return false;
+    }
+    // Closures made by different calls must not come to share their variables.
+    return open_loops_ == 0 || std::ranges::none_of(callee.code, [](Statement statement) {
+             return statement.value->kind == NodeKind::kLambda;
+           });
+  }
+
+  asn_lambda* lambda_;
+  int& budget_;
+  Code out_;
+  int open_loops_ = 0;  // Too high, harmlessly, after a loop that has lost its jump.
+  std::vector<const asn_lambda*> inlining_;
+};
+
+}  // namespace
+
+void PropagateAndInline(asn_lambda* root, int& inline_budget) {
+  Propagator(root, inline_budget).Run();
+}
+
+}  // namespace rekon

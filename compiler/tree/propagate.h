@@ -1,0 +1,13 @@
+// The optimiser's forward pass.
+#pragma once
+
+#include "compiler/tree/nodes.h"
+
+namespace rekon {
+
+// Replaces stable variables by what they are known to hold, simplifies applications, and inlines
+// calls of known lambdas while the statements that this copies fit in `inline_budget`. It needs a
+// fresh analysis and fresh unit facts.
+void PropagateAndInline(asn_lambda* root, int& inline_budget);
+
+}  // namespace rekon

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "compiler/tree/nodes.h"
+
+namespace rekon {
+
+// Gives each variable of `lambda` its slot, the parameters first and from 1, and answers the size
+// of the frame. Temporaries share slots, as every slot costs time in every call.
+int AssignSlots(asn_lambda* lambda);
+
+}  // namespace rekon

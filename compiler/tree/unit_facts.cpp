@@ -1,0 +1,115 @@
+#include "compiler/tree/unit_facts.h"
+
+#include "compiler/tree/fold.h"
+#include "compiler/tree/operators.h"
+#include "compiler/tree/statements.h"
+#include "platform/values/shared.h"
+#include "platform/values/units.h"
+
+namespace rekon {
+namespace {
+
+constexpr UnitFact kUnknown{};
+constexpr UnitFact kUnreached{.known = true};
+
+// One round more than loops are nested settles any but a contrived program.
+constexpr int kMaxRounds = 32;
+
+UnitFact FactOfUnit(sUnit* unit) {
+  if (unit == nullptr) return kUnknown;
+  return unit_is_of_zero(unit) ? UnitFact{true, true, nullptr} : UnitFact{true, false, unit};
+}
+
+UnitFact Join(UnitFact a, UnitFact b) {
+  if (!a.known || !b.known || (a.unit && b.unit && a.unit->_powers != b.unit->_powers)) {
+    return kUnknown;
+  }
+  return {true, a.may_be_zero || b.may_be_zero, a.unit != nullptr ? a.unit : b.unit};
+}
+
+// Units that fit together give the first of them that is not the unit of zero.
+UnitFact FactOfFitting(const asn_list& units) {
+  UnitFact all = kUnreached;
+  for (asn* unit : units) {
+    const UnitFact fact = FactOf(unit);
+    if (fact.known && !fact.may_be_zero) return fact;
+    all = Join(all, fact);
+  }
+  return all;
+}
+
+// A product or a quotient: tries the function on every combination.
+UnitFact FactOfProduct(const asn_apply& call) {
+  const UnitFact a = FactOf(call.args[0]), b = FactOf(call.args[1]);
+  if (!a.known || !b.known) return kUnknown;
+  UnitFact result = kUnreached;
+  for (sUnit* x : {a.unit, a.may_be_zero ? sIndeterminateUnitZero : nullptr}) {
+    for (sUnit* y : {b.unit, b.may_be_zero ? sIndeterminateUnitZero : nullptr}) {
+      if (x == nullptr || y == nullptr) continue;
+      sAnyval* const units[] = {x, y};
+      result =
+          Join(result, FactOfUnit(as<sUnit>(FoldUfxCall(*as<asn_function>(call.head), units))));
+    }
+  }
+  return result;
+}
+
+UnitFact FactOfValue(asn* value) {
+  const asn_apply* call = as<asn_apply>(value);
+  if (call == nullptr) return FactOf(value);
+  if (call->symbolic || call->args.empty()) return kUnknown;
+  if (call->calls(asn_op_EqDims)) return FactOfFitting(call->args);
+  if (call->calls(asn_op_Dimless1)) return FactOfUnit(sUnitZero);
+  if (call->args.size() == 2 &&
+      (call->calls(asn_op_DimsLikeMult) || call->calls(asn_op_DimsLikeDiv))) {
+    return FactOfProduct(*call);
+  }
+  // A store may change the unit of a matrix, but not when the two agree anyway.
+  if (call->args.size() == 3 && call->calls(asn_op_setArefDims)) {
+    return Join(FactOf(call->args[0]), FactOf(call->args[1]));
+  }
+  return kUnknown;
+}
+
+}  // namespace
+
+void InferUnits(asn_lambda* root) {
+  std::vector<Statement> definitions;
+  ForEachLambda(root, [&](asn_lambda* lambda) {
+    for (Statement statement : lambda->code) {
+      if (statement.target == nullptr) continue;
+      const bool is_unit = statement.target->holds == Part::kUnit;
+      statement.target->unit_fact = is_unit ? kUnreached : kUnknown;
+      if (is_unit) definitions.push_back(statement);
+    }
+  });
+
+  for (int round = 0; round < kMaxRounds; ++round) {
+    bool settled = true;
+    for (auto [target, value] : definitions) {
+      const UnitFact before = target->unit_fact;
+      if (!before.known) continue;
+      target->unit_fact = Join(before, FactOfValue(value));
+      settled = settled && target->unit_fact == before;
+    }
+    if (settled) return;
+  }
+  for (Statement statement : definitions) statement.target->unit_fact = kUnknown;
+}
+
+UnitFact FactOf(asn* atom) {
+  const asn_variable* variable = as<asn_variable>(atom);
+  return variable != nullptr ? variable->unit_fact : FactOfUnit(LiteralOf<sUnit>(atom));
+}
+
+sUnit* ExactUnit(UnitFact fact) {
+  if (!fact.may_be_zero) return fact.unit;
+  return fact.unit == nullptr ? sIndeterminateUnitZero : nullptr;
+}
+
+bool IsDimensionless(asn* atom) {
+  const UnitFact fact = FactOf(atom);
+  return fact.known && (fact.unit == nullptr || fact.unit->_powers == UnitPowers{});
+}
+
+}  // namespace rekon

@@ -1,0 +1,22 @@
+// Works out which variables always hold the same unit.
+//
+// A sum that starts from a bare zero, or a speed that is only ever added to, has one unit in every
+// turn of its loop. Assuming the best and retracting what a definition contradicts finds that.
+#pragma once
+
+#include "compiler/tree/nodes.h"
+
+namespace rekon {
+
+// Sets the `unit_fact` of every variable.
+void InferUnits(asn_lambda* root);
+
+UnitFact FactOf(asn* atom);
+
+// The one unit that the fact allows, or null.
+sUnit* ExactUnit(UnitFact fact);
+
+// Whether `atom` is a unit without powers: the dimensionless unit or the unit of zero.
+bool IsDimensionless(asn* atom);
+
+}  // namespace rekon
