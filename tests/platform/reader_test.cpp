@@ -1,0 +1,114 @@
+#include "platform/values/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/values/chains.h"
+#include "platform/values/names.h"
+#include "platform/values/replacer.h"
+#include "tests/fixtures/fixtures.h"
+
+namespace rekon::test {
+namespace {
+
+// The forms of `text` one after another, and then what is wrong with it.
+std::string read_all(std::string_view text) {
+  std::string forms;
+  try {
+    Reader reader(gc(), text);
+    while (sAnyval* form = reader.next()) forms += show(form) + "|";
+  } catch (const ReadError& error) {
+    forms += testing::PrintToString(std::pair(error.place.line, error.place.column)) + error.what;
+  }
+  return forms;
+}
+
+TEST(Reader, TellsNumbersFromNames) {
+  const std::pair<const char*, scalar_val> numbers[] = {
+      {"2", {2, 0}},       {"-0.5", {-0.5, 0}}, {"+.5", {0.5, 0}},  {"3.", {3, 0}},
+      {"1e-3", {1e-3, 0}}, {"-2e1i", {0, -20}}, {"1e-999", {0, 0}}, {"5e-324", {5e-324, 0}},
+  };
+  for (const auto& [text, value] : numbers) {
+    const auto* number = as<sComplex>(read(text));
+    EXPECT_TRUE(number != nullptr && number->data == value) << text;
+  }
+  for (const char* name : {"-plus", "..", "y''", "k\\W", "-", "i", "-i", ".i", "2x", "1e", "1.2.3",
+                           "inf", "nan", "0x10", "--1", "%", "%lambda", "a.b", "µ"}) {
+    EXPECT_TRUE(is_named(read(name), name)) << name;
+  }
+}
+
+TEST(Reader, ReadsFormsAndPlacesItsComplaints) {
+  const std::pair<std::string_view, const char*> cases[] = {
+      {" ; nothing", ""},
+      {"(a(b)()\"c\"d;e\n)f", "(a (b) () \"c\" d)|f|"},
+      {"((1 . (2)) (a .b))", "((1 . (2)) (a .b))|"},
+      {R"x("q\"; (\\" "\x")x", R"x("q\"; (\\"|"\\x"|)x"},
+      {"a\n  (b (c)", "a|(2, 3)a list is not closed"},
+      {"(a))", "(a)|(1, 4)a closing bracket closes nothing"},
+      {"\n\n \"a\\\"", "(3, 2)a text is not closed"},
+      {"(1e999)", "(1, 2)the number is too large"},
+      {"(. a)", "(1, 2)a pair has one form on each side of its dot"},
+      {"(a .)", "(1, 4)a pair has one form on each side of its dot"},
+      {"(a b . c)", "(1, 6)a pair has one form on each side of its dot"},
+      {"(a . b c)", "(1, 4)a pair has one form on each side of its dot"},
+      {"(a . b", "(1, 1)a list is not closed"},
+      {std::string_view("a\0", 2), "(1, 2)a NUL character"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read_all(text), expected) << text;
+}
+
+TEST(Reader, TagsLeadBackToLineAndColumn) {
+  constexpr char kText[] = "\n (a\n\n   b)";
+  const LineIndex lines(kText);
+  const auto* list = as<sList>(read(kText));
+  EXPECT_EQ(lines.place_of(list->_error), (TextPlace{2, 2}));
+  EXPECT_EQ(lines.place_of(as<sIdentifier>(list->_list->_tl->_hd)->_error), (TextPlace{4, 4}));
+}
+
+TEST(Reader, PassesOverAFormThatIsTooDeep) {
+  const auto nested = [](int depth) {
+    return std::string(depth, '(') + "\")\" ;)\n" + std::string(depth, ')');
+  };
+  EXPECT_TRUE(is<sList>(read(nested(Reader::kMaxNesting))));
+  EXPECT_EQ(read_all(nested(Reader::kMaxNesting + 1) + "next"), "error: nested too deeply|next|");
+  EXPECT_EQ(read_all(std::string(1'000'000, '(')), "(1, 1)a list is not closed");
+}
+
+TEST(Reader, ReadsBackWhatIsPrintedOfAnyTextThatItAccepts) {
+  constexpr std::string_view kAlphabet = "(((  ))).\"\\;1e-a";
+  std::mt19937 random(1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 12, ' ');
+    for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
+    sAnyval* value = parseAnyval(gc(), text);
+    if (value == nullptr) continue;
+    EXPECT_EQ(show(read(show(value))), show(value));
+  }
+}
+
+TEST(Replacer, FillsHolesAndSpellsKeywords) {
+  const Replacer replacer(gc());
+  sAnyval* hole = read("(x)");
+  auto* form =
+      as<sList>(replacer.Replace(" (%lambda() ( %other %replace1 %replace0)) ", hole, read("2")));
+  EXPECT_EQ(show(form), "(-lambda () (-other 2 (x)))");
+  EXPECT_EQ(form->_list->_hd, lambda_sUnIdent);
+  EXPECT_EQ(form->_error, 0);
+  EXPECT_EQ(replacer.Replace("%replace0", hole), hole);
+  for (const char* bad : {"%replace1", "%replace", "%replace0x", "(a", "a b", ""}) {
+    EXPECT_EQ(replacer.Replace(bad, hole), nullptr) << bad;
+  }
+}
+
+TEST(Chains, MergeWithoutChangingTheirOperands) {
+  auto* front = as<sList>(read("(a b a)"));
+  const sCons* back = as<sList>(read("(c b)"))->_list;
+  EXPECT_EQ(show(aList::mk(gc(), cAppendToList(gc(), front->_list, back))), "(a b a c b)");
+  EXPECT_EQ(show(aList::mk(gc(), UniqueifyList(gc(), front->_list, back))), "(a b c)");
+  EXPECT_EQ(show(front), "(a b a)");
+}
+
+}  // namespace
+}  // namespace rekon::test
