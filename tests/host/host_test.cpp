@@ -1,0 +1,150 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "tests/host/process.h"
+
+namespace rekon::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct Case {
+  std::string sheet;
+  std::string printed;
+};
+
+void expect_output(std::initializer_list<Case> cases) {
+  for (const auto& [sheet, printed] : cases) {
+    SCOPED_TRACE(sheet.substr(0, 200));
+    const Outcome outcome = run_sheet(sheet);
+    EXPECT_EQ(outcome.out, printed);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, printed.find("error") != printed.npos ? 1 : 0);
+  }
+}
+
+TEST(Host, PrintsEachKindOfValueOnOneLine) {
+  expect_output({
+      {"", ""},
+      {"(-EVAL (-plus 0.1 0.2)) (-EVAL -0.0) (-EVAL 1e300) (-EVAL 2i)",
+       "1: 0.30000000000000004\n2: 0\n3: 1e+300\n4: 0+2i\n"},
+      {"(-EVAL (-mult (-mkMatrix 2 2 1 2 3 (-sub 0.5 1i)) m))", "1: [1 2; 3 0.5-1i] m\n"},
+      {"(-EVAL (-mkMatrix 1 2 (-mkMatrix 2 1 1 2) \"a\\\"\nb\"))", "1: [[1; 2] \"a\\\"\\nb\"]\n"},
+      {"(-EVAL (-div (-mult kg (-sqrt m)) (-mult s A)))", "1: 1 kg m^0.5 s^-1 A^-1\n"},
+      {"(-DEFINE f (-lambda (x) x)) (-EVAL f) f () 3", "2: <function>\n"},
+      {"(-DEFINE x\n  (-plus 1 nowhere))", "1: error: undefined variable (2:12)\n"},
+  });
+}
+
+TEST(Host, ShowsStaleRegionsFromTopToBottom) {
+  expect_output({
+      {"(-EVAL 1) (-EVAL 2) (@before 1 (-EVAL 3)) (@before 2 (-EVAL 4)) (@before 3 (-EVAL 5))"
+       "(@remove 1) (@before 4 (-EVAL 6))",
+       "5: 5\n3: 3\n6: 6\n4: 4\n2: 2\n"},
+      {"(-DEFINE x 1) (-EVAL x) (-EVAL 7) (@show) (@show) (@update 1 (-DEFINE x 2))",
+       "2: 1\n3: 7\n--\n--\n2: 2\n"},
+      {"(-EVAL 1) (-EVAL 2) (@value 2) (@value 2) (@show)", "2: 2\n2: 2\n1: 1\n--\n"},
+      {"(-EVAL 1) (-DEFINE x 2) (@update 1 (-DEFINE x 1)) (@update 2 (-EVAL x))", "2: 1\n"},
+      // The handle of the removed region is given out again.
+      {"(-DEFINE x 1) (-EVAL 0) (@remove 2) (-EVAL x) (@show) (@update 1 (-DEFINE x 2))",
+       "3: 1\n--\n3: 2\n"},
+  });
+}
+
+TEST(Host, ShowsAChosenUnitAsItIsWritten) {
+  expect_output({
+      {"(-EVAL (-div (-mult 3000 m) s)) (@unit 1 (-mult 1e3 m) ) (@show) (@unit 1 (-div m ; per\n "
+       "s))"
+       "(@show) (@unit 1 -PLACEHOLDER)",
+       "1: 3 (-mult 1e3 m) s^-1\n--\n1: 3000 (-div m s)\n--\n1: 3000 m s^-1\n"},
+      {"(-EVAL \"text\") (@unit 1 m)", "1: \"text\"\n"},
+  });
+}
+
+TEST(Host, PassesSettingsOn) {
+  expect_output({
+      {"(-EVAL (-mkMatrix 1 5 TOL CTOL ORIGIN PRNCOLWIDTH PRNPRECISION)) (-EVAL CWD) (@show)"
+       "(@set TOL 0.5) (@set CTOL 0.25) (@set ORIGIN -1)",
+       "1: [0.001 0.001 0 8 4]\n2: \"/dev\"\n--\n1: [0.5 0.25 -1 8 4]\n"},
+      {"(-EVAL m) (@show) (@set UNITS CGS)", "1: 1 m\n--\n1: 100 cm\n"},
+  });
+  const auto drawn = [](std::string seed) {
+    return run_sheet("(@set SEED " + seed + ") (-EVAL (rnd 1))").out;
+  };
+  EXPECT_EQ(drawn("5"), drawn("5"));
+  EXPECT_NE(drawn("5"), drawn("6"));
+}
+
+TEST(Host, ARegionTooDeepToReadFailsAlone) {
+  const std::string deep = std::string(20'000, '(') + std::string(20'000, ')');
+  expect_output({{"(-EVAL 1)\n (-EVAL " + deep + ") (-EVAL 3) (@show) (@update 2 (-EVAL 2))",
+                  "1: 1\n2: error: nested too deeply (2:2)\n3: 3\n--\n2: 2\n"}});
+  EXPECT_EQ(run_sheet("1 (@update 1 " + deep + ")").err, "/dev/stdin:1:3: nested too deeply\n");
+}
+
+TEST(Host, RefusesABadSheetBeforeComputingAnything) {
+  const Case cases[] = {
+      {"(-EVAL", "2:1: a list is not closed"},
+      {"  (@print)", "2:3: unknown directive"},
+      {"(@show 1)", "2:1: expected (@show)"},
+      {"(@update 1)", "2:1: expected (@update N REGION)"},
+      {"(@before 1 (@show))", "2:1: expected (@before N REGION)"},
+      {"(@value 0)", "2:1: no such region"},
+      {"(@value 2)", "2:1: no such region"},
+      {"(@value 1.5)", "2:1: no such region"},
+      {"(@unit x m)", "2:1: no such region"},
+      {"(@remove 1) (@remove 1)", "2:13: no such region"},
+      {"(@set PI 3)", "2:1: expected TOL, CTOL, ORIGIN, SEED or UNITS"},
+      {"(@set TOL 1i)", "2:1: expected a real number"},
+      {"(@set ORIGIN 1e10)", "2:1: expected an integer"},
+      {"(@set UNITS 4)", "2:1: expected SI, MKS, CGS, USCUST or NONE"},
+  };
+  for (const auto& [sheet, complaint] : cases) {
+    const Outcome outcome = run_sheet("(-EVAL 1) (@show)\n" + sheet);
+    EXPECT_EQ(outcome.err, "/dev/stdin:" + complaint + "\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.status, 2);
+  }
+}
+
+TEST(Host, ExplainsItsUsage) {
+  const Outcome help = HostProcess({"--help"}).finish();
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("(@update N REGION)"));
+
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "usage:"},
+      {{"a", "b"}, "usage:"},
+      {{"--verbose"}, "usage:"},
+      {{"/no/such.sheet"}, "/no/such.sheet:1:1: No such file"},
+      {{"/"}, "/:1:1: Is a directory"},
+      {{"/dev/zero"}, "/dev/zero:1:1: a NUL character"},
+  };
+  for (const auto& [arguments, complaint] : cases) {
+    const Outcome outcome = HostProcess(arguments).finish();
+    EXPECT_THAT(outcome.err, StartsWith(complaint));
+    EXPECT_EQ(outcome.status, 2);
+  }
+}
+
+TEST(Host, CtrlCStopsAnEndlessComputation) {
+  HostProcess host({"/dev/stdin"}, "(-EVAL 1) (-EVAL (-while 1 (rnd 1))) (-EVAL 3) (@show)");
+  EXPECT_EQ(host.read_line(), "1: 1");  // Written while region 2 is being computed.
+  host.interrupt();
+  const Outcome outcome = host.finish();
+  EXPECT_THAT(outcome.out, StartsWith("2: error: interrupted"));
+  EXPECT_EQ(std::ranges::count(outcome.out, '\n'), 1);
+  EXPECT_EQ(outcome.status, 130);
+}
+
+TEST(Host, AnEditReachesTheEndOfALongSheet) {
+  std::string sheet = "(-DEFINE x 0)";
+  for (int k = 0; k < 5000; ++k) sheet += "(-DEFINE x (-plus x 1))";
+  expect_output(
+      {{sheet + "(-EVAL x) (@show) (@update 1 (-DEFINE x 10))", "5002: 5000\n--\n5002: 5010\n"}});
+}
+
+}  // namespace
+}  // namespace rekon::test
