@@ -1,0 +1,103 @@
+#include "flowpack/bridges.h"
+
+#include "flowpack/conversion.h"
+#include "platform/values/cells.h"
+#include "platform/values/shared.h"
+
+namespace rekon {
+namespace {
+
+// The interpreter polls the host as it runs, but a built-in function does not.
+constexpr unsigned kCallsPerPoll = 1024;
+
+bool is_numeric(const sAnyval* value) { return is<sComplex>(value) || is<sMatrix>(value); }
+
+}  // namespace
+
+sAnyval* UserFunction::eval_lambda2(double x, VectorIn y) {
+  const auto [gc, evaluator] = *call_.context;
+  if (evaluator == nullptr) call_.fail("illegal context");
+  if (++calls_ % kCallsPerPoll == 0) call_.poll();
+  sCons second{matrix_to_value(gc, y, y.size(), 1), nullptr};
+  sCons first{make_number(gc, in_range(x)), &second};
+  // The evaluator goes by the kind of the record, and so takes a built-in function here too.
+  auto* function = reinterpret_cast<sLambda*>(function_.get());
+  sAnyval* result = nullptr;
+  if (evaluator->EvalLambda(function, &first, &result) == S_FALSE) call_.interrupt();
+  return result;
+}
+
+sAnyval* UserFunction::eval_value(double x, VectorIn y, int blamed) {
+  sAnyval* result = eval_lambda2(x, y);
+  auto* error = as<sError>(result);
+  if (error == nullptr) return result;
+  if (blamed != SolverCall::kNoArgument && error != sError_OutOfMemory) {
+    error =
+        gc_new<sError>(call_.context->gc, *error);  // The function may hand out the same one again.
+    error->param_no = blamed;
+  }
+  throw SolverError{error};
+}
+
+void UserFunction::read_real_column(const sAnyval* result, VectorOut to, int blamed) const {
+  if (has_imaginary_part(result)) call_.fail(kMustBeReal, blamed);
+  if (row_count(result) != to.size()) call_.fail(kSizeMismatch, blamed);
+  if (!read_column(result, 0, to)) call_.fail(kNested, blamed);
+}
+
+void UserFunction::eval_derivs(double x, VectorIn y, VectorOut dydx, int blamed) {
+  const sAnyval* result = eval_value(x, y, blamed);
+  if (!is_numeric(result)) call_.fail("argument function error", blamed);
+  read_real_column(result, dydx, blamed);
+}
+
+Linearization UserFunction::eval_jacobian(double x, VectorIn y) {
+  constexpr int kDerivativesPosition = 5;
+  const sAnyval* result = eval_value(x, y, SolverCall::kNoArgument);
+  if (is<sComplex>(result)) call_.fail("array size missmatch", kDerivativesPosition);
+  const auto* matrix = as<sMatrix>(result);
+  if (matrix == nullptr) call_.fail("argument function error", position_);
+  const int n = static_cast<int>(y.size());
+  if (matrix->rows() != n || matrix->columns() != n + 1) call_.fail(kSizeMismatch);
+  if (has_imaginary_part(matrix)) call_.fail(kMustBeReal);
+
+  Linearization linear{Vector(n), Grid(n, n)};
+  for (int j = 0; j <= n; ++j) {
+    if (!read_column(matrix, j, j == 0 ? linear.dfdx : linear.dfdy.column(j - 1))) {
+      call_.fail(kNested);
+    }
+  }
+  return linear;
+}
+
+void UserFunction::eval_load(double x, VectorIn v, VectorOut y, int blamed) {
+  const sAnyval* result = eval_value(x, v, SolverCall::kNoArgument);
+  if (!is_numeric(result)) call_.fail("Fail to calculate initial conditions");
+  if (is<sMatrix>(result) && has_imaginary_part(result)) call_.fail(kMustBeReal, blamed);
+  read_real_column(result, y, SolverCall::kNoArgument);
+}
+
+void UserFunction::eval_score(double x, VectorIn y, VectorOut discrepancy) {
+  const sAnyval* result = eval_lambda2(x, y);
+  if (!is_numeric(result)) {
+    call_.fail("Fail to calculate the discripancy vector of the ending boundary condition");
+  }
+  read_real_column(result, discrepancy, SolverCall::kNoArgument);
+}
+
+void UserFunction::probe_derivs(VectorIn y, double x1, double x2, int count) {
+  const double h = (x2 - x1) / count;
+  Vector dydx(y.size());
+  double x = x1;
+  for (int i = 0; i < count; ++i, x += h) eval_derivs(x, y, dydx, position_);
+}
+
+Derivatives UserFunction::derivatives() {
+  return [this](double x, VectorIn y, VectorOut dydx) { eval_derivs(x, y, dydx); };
+}
+
+Derivatives UserFunction::blamed_derivatives() {
+  return [this](double x, VectorIn y, VectorOut dydx) { eval_derivs(x, y, dydx, position_); };
+}
+
+}  // namespace rekon
