@@ -16,9 +16,11 @@ int numFuncs = describe_rows(theUfx, {
                                          list_rows(),
                                          logic_rows(),
                                          matrix_rows(),
+                                         ode_rows(),
                                          plot_rows(),
                                          range_rows(),
                                          range_loop_rows(),
+                                         solve_rows(),
                                          subscript_rows(),
                                          unit_rows(),
                                      });

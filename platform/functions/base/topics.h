@@ -21,9 +21,11 @@ Rows integral_rows();
 Rows list_rows();
 Rows logic_rows();
 Rows matrix_rows();
+Rows ode_rows();
 Rows plot_rows();
 Rows range_rows();
 Rows range_loop_rows();
+Rows solve_rows();
 Rows subscript_rows();
 Rows unit_rows();
 

@@ -1,0 +1,173 @@
+// The calls that a differential-equation block becomes.
+//
+// "-de_solve" integrates with the differential-equation pack and keeps a table of states.
+// "-de_interp" makes a function of it. Between two rows that function integrates on from the
+// earlier one, so every value is as accurate as the table, however coarse that is.
+#include <algorithm>
+#include <ranges>
+
+#include "platform/com/activation.h"
+#include "platform/functions/base/call_back.h"
+#include "platform/functions/base/guarded.h"
+#include "platform/functions/base/solve_values.h"
+#include "platform/functions/base/topics.h"
+#include "platform/values/cells.h"
+#include "platform/values/chains.h"
+#include "platform/values/replacer.h"
+
+namespace rekon {
+namespace {
+
+constexpr int kFewestSteps = 1000;
+constexpr double kCoarsestAccuracy = 1e-10;  // Of one step. The errors of the steps add up.
+
+const sUfxFuncInfo* find_integrator() {
+  const sUfxFuncInfo* found = nullptr;
+  if (const auto manager = create_instance<IFunctionManager>(kFunctionManagerProgID)) {
+    manager->LoadAllFunctions();
+    manager->LookupN("Rkadapt", &found);
+  }
+  if (found == nullptr) throw "the differential-equation pack is not installed";
+  return found;
+}
+
+// A solution in plain numbers. It travels as a list of its fields.
+struct Course {
+  sAnyval* system;
+  sAnyval* accuracy;
+  double end;
+  sMatrix* table;  // Each row is a point and the state there. The end itself has no row.
+
+  static Course from(sAnyval* list) {
+    auto* table = as<sMatrix>(list_element(list, 3));
+    if (table == nullptr || table->rows() < 1 || table->columns() < 2) throw "must be array";
+    return {list_element(list, 0), list_element(list, 1), real_of(list_element(list, 2)), table};
+  }
+  sAnyval* to_list(IovAllocator* gc) const {
+    return aList::mk(gc, make_chain(gc, {system, accuracy, make_number(gc, end), table}));
+  }
+
+  sMatrix* integrate(UfxCallContext* context, sAnyval* state, double from, double to,
+                     int steps) const {
+    static const sUfxFuncInfo* const integrator = find_integrator();
+    const auto number = [&](double x) { return make_number(context->gc, x); };
+    return as<sMatrix>(unless_error(integrator->Execute.call(
+        context, state, number(from), number(to), number(steps), system, accuracy)));
+  }
+
+  sAnyval* value_at(UfxCallContext* context, double t) const {
+    const auto point = [&](int row) { return matrix_cell(table, row, 0).number.rp; };
+    const double start = point(0);
+    if (t < std::min(start, end) || t > std::max(start, end)) throw "outside the solved interval";
+    const auto later_rows = std::views::iota(1, table->rows());
+    const auto is_reached = [&](int row) {
+      return start < end ? point(row) <= t : point(row) >= t;
+    };
+    const auto row =
+        static_cast<int>(std::ranges::partition_point(later_rows, is_reached) - later_rows.begin());
+    if (point(row) == t) return matrix_value(context->gc, table, row, 1);
+
+    sMatrix* state = make_matrix(context->gc, table->columns() - 1, 1);
+    for (int i = 0; i < state->rows(); ++i) {
+      matrix_store_cell(context->gc, state, i, 0, matrix_cell(table, row, i + 1));
+    }
+    return matrix_value(context->gc, integrate(context, state, point(row), t, 1), 1, 1);
+  }
+};
+
+struct InitialState {
+  double point;
+  sMatrix* state;  // Row k is derivative k.
+  sUnit* point_unit;
+  sUnit* state_unit;
+};
+
+// Each condition is the list (order, point, value).
+InitialState read_conditions(IovAllocator* gc, sAnyval* conditions, sUnit* end_unit) {
+  int order = 0;
+  for (const sCons* cell = list_cells(conditions); cell != nullptr; cell = cell->_tl) ++order;
+  if (order == 0) throw "ODETooFewInit";
+  InitialState initial{real_of(list_element(list_element(conditions, 0), 1)),
+                       make_matrix(gc, order, 1), end_unit, sIndeterminateUnitZero};
+  std::vector<bool> given(order);
+  for (sAnyval* condition : elements(list_cells(conditions))) {
+    const int k = integer_of(list_element(condition, 0));
+    sAnyval *point = list_element(condition, 1), *value = list_element(condition, 2);
+    if (k < 0 || k >= order || given[k] || real_of(point) != initial.point) {
+      throw "ODEInconsistentInitCond";
+    }
+    given[k] = true;
+    matrix_store_real(gc, initial.state, k, 0, real_of(value));
+    initial.point_unit = fit_units(initial.point_unit, summand_unit(point));
+    // The state is one vector with one unit, which the derivatives could then not share.
+    if (order > 1 && !unit_is_dimensionless(initial.point_unit)) {
+      throw "above first order the variable must be dimensionless";
+    }
+    initial.state_unit = fit_units(initial.state_unit, summand_unit(value));
+  }
+  initial.point_unit = definite(initial.point_unit);
+  initial.state_unit = definite(initial.state_unit);
+  return initial;
+}
+
+// The integrator calls the system without units, so they are checked once beforehand.
+void check_units(UfxCallContext* context, sAnyval* system, const InitialState& initial) {
+  IovAllocator* gc = context->gc;
+  sAnyval* slope = call_function(context, system,
+                                 {with_unit(gc, make_number(gc, initial.point), initial.point_unit),
+                                  with_unit(gc, initial.state, initial.state_unit)});
+  fit_units(unit_part(slope), unit_divide(gc, initial.state_unit, initial.point_unit));
+}
+
+// `steps` is 0 when the user gives none. Answers the list (course, unit of the variable, unit of
+// the function), with each unit as a quantity of size 1.
+sAnyval* de_solve(UfxCallContext* context, sAnyval* conditions, sAnyval* end, sAnyval* steps,
+                  sAnyval* system, sAnyval* tol) {
+  IovAllocator* gc = context->gc;
+  if (integer_of(steps) < 0) throw "must be positive";
+  const InitialState initial = read_conditions(gc, conditions, summand_unit(end));
+  Course course{value_part(system),
+                make_number(gc, std::min(real_of(dimensionless(tol)), kCoarsestAccuracy)),
+                real_of(end), nullptr};
+  check_units(context, course.system, initial);
+
+  // The points of a table are sums of steps. The last could lie just beyond the end, where the
+  // equation need not hold, so the last step is taken by itself.
+  const int count = std::max(integer_of(steps), kFewestSteps);
+  const double last_row = require_finite(course.end - (course.end - initial.point) / count);
+  course.table = course.integrate(context, initial.state, initial.point, last_row, count - 1);
+  course.value_at(context, course.end);
+  return aList::mk(
+      gc, make_chain(gc, {course.to_list(gc), with_unit(gc, sComplexOne, initial.point_unit),
+                          with_unit(gc, sComplexOne, initial.state_unit)}));
+}
+
+sAnyval* de_value(UfxCallContext* context, sAnyval* course, sAnyval* t) {
+  return Course::from(course).value_at(context, real_of(t));
+}
+
+// The units are left to compiled code, which knows when its caller has switched them off.
+sAnyval* de_interp(UfxCallContext* context, sAnyval* solution, sAnyval* /*reserved*/) {
+  constexpr char kMaker[] = R"(
+      (-lambda (course t_unit y_unit)
+        (-lambda (t) (-mult (-de_value course (-div t t_unit)) y_unit))))";
+  sAnyval* compiled = nullptr;
+  evaluator(context).Compile(nullptr, parseAnyval(context->gc, kMaker), &compiled);
+  sAnyval* maker = call_function(context, unless_error(compiled), nullptr);
+  return call_function(
+      context, value_part(maker),
+      {list_element(solution, 0), list_element(solution, 1), list_element(solution, 2)});
+}
+
+}  // namespace
+
+Rows ode_rows() {
+  static const UfxRow rows[] = {
+      {"-de_solve", guarded<de_solve>, kFunctionIgnoresVectorize, "typed_uvcall"},
+      {"-de_interp", guarded<de_interp>, kFunctionIgnoresVectorize, "typed_uvcall"},
+      {"-de_value", guarded<de_value>, kFunctionIgnoresVectorize, "-VDimless"},
+  };
+  return rows;
+}
+
+}  // namespace rekon
