@@ -14,6 +14,14 @@ namespace rekon {
 // A plain call takes fewer arguments than this; a longer one is an `apply`.
 inline constexpr int kPlainCallLimit = 64;
 
+struct aAnyvalVec {
+  // A vector of `count` absent elements.
+  static sAnyvalVec* mk(IovAllocator* gc, int count);
+};
+
+// A record of kind tByteCode or OpCode, with its other fields clear.
+sOpCode* MakeOpCode(IovAllocator* gc, BaseType kind, LocationTag position);
+
 // The slot number of a local Id of the current frame; anything else as it is.
 Operand OperandSlot(Operand value);
 sCons* OperandSlots(sCons* values);

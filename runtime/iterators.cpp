@@ -1,0 +1,107 @@
+#include "runtime/iterators.h"
+
+#include "platform/values/cells.h"
+#include "platform/values/machine_stack.h"
+
+namespace rekon {
+namespace {
+
+double RealPart(const sAnyval* bound) {
+  const auto* number = as<sComplex>(bound);
+  if (number == nullptr) throw kMustBeRange;
+  return number->data.rp;
+}
+
+class empty_iterator final : public opIterator {
+ public:
+  bool next() override { return false; }
+};
+
+class complex_iterator final : public opIterator {
+ public:
+  explicit complex_iterator(sComplex* number) : number_(number) {}
+
+  bool next() override {
+    if (number_ == nullptr) return false;
+    current_ = Slot::of(std::exchange(number_, nullptr));
+    return true;
+  }
+
+ private:
+  sComplex* number_;
+};
+
+class matrix_iterator final : public opIterator {
+ public:
+  matrix_iterator(IovAllocator* gc, const sMatrix* matrix)
+      : gc_(gc), matrix_(matrix), rows_(matrix->rows()), columns_(matrix->columns()) {}
+
+  bool next() override {
+    if (rows_ == 0 || column_ == columns_) return false;
+    const Cell cell = matrix_cell(matrix_, row_, column_);
+    current_ = cell.boxed != nullptr ? Slot::of(cell.boxed) : Slot::of(gc_, cell.number);
+    if (++row_ == rows_) {
+      row_ = 0;
+      ++column_;
+    }
+    return true;
+  }
+
+ private:
+  IovAllocator* gc_;
+  const sMatrix* matrix_;
+  int rows_;
+  int columns_;
+  int row_ = 0;
+  int column_ = 0;
+};
+
+class list_iterator final : public opIterator {
+ public:
+  list_iterator(IovAllocator* gc, const sCons* cells) : gc_(gc), rest_(cells) {}
+
+  bool next() override {
+    check_machine_stack();
+    while (!inner_->next()) {
+      if (rest_ == nullptr) return false;
+      inner_ = MakeIterator(gc_, rest_->_hd);
+      rest_ = rest_->_tl;
+    }
+    current_ = inner_->current();
+    return true;
+  }
+
+ private:
+  static inline empty_iterator nothing_;
+
+  IovAllocator* gc_;
+  opIterator* inner_ = &nothing_;
+  const sCons* rest_;
+};
+
+}  // namespace
+
+bool RangeCount(double start, double final, double step, int* count) {
+  constexpr double kEndTolerance = 1e-5;  // In steps.
+  constexpr double kMostSteps = 1e9;
+  if (step == 0 || (step > 0 ? final < start : final > start)) return false;
+  const double steps = (final - start + kEndTolerance * step) / step;
+  if (!(steps < kMostSteps)) return false;
+  *count = static_cast<int>(steps + 1);
+  return true;
+}
+
+range_iterator::range_iterator(const sRange& range)
+    : upcoming_(RealPart(range._initial)), step_(RealPart(range._next) - upcoming_) {
+  RangeCount(upcoming_, RealPart(range._final), step_, &left_);
+}
+
+opIterator* MakeIterator(IovAllocator* gc, sAnyval* value) {
+  if (const auto* range = as<sRange>(value)) return gc_new<range_iterator>(gc, *range);
+  if (const auto* matrix = as<sMatrix>(value)) return gc_new<matrix_iterator>(gc, gc, matrix);
+  if (const auto* list = as<sList>(value)) return gc_new<list_iterator>(gc, gc, list->_list);
+  if (auto* number = as<sComplex>(value)) return gc_new<complex_iterator>(gc, number);
+  throw kMustBeRange;
+}
+
+}  // namespace rekon

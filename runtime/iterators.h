@@ -1,0 +1,56 @@
+// The values that a loop runs over.
+#pragma once
+
+#include "runtime/slot.h"
+
+namespace rekon {
+
+// Iterators live in collector memory and are never destroyed.
+class opIterator {
+ public:
+  // Advances, and answers whether there was a further value.
+  virtual bool next() = 0;
+  // The latest value, which stays when there are no more.
+  Slot current() const { return current_; }
+
+ protected:
+  ~opIterator() = default;
+
+  Slot current_{};
+};
+
+// The number of values from `start` to `final`, with an end that is off by rounding included. False
+// when the step leads nowhere, or a billion of them would be needed.
+bool RangeCount(double start, double final, double step, int* count);
+
+class range_iterator final : public opIterator {
+ public:
+  explicit range_iterator(const sRange& range);
+
+  bool next() override {
+    if (left_ == 0) return false;
+    --left_;
+    current_.real = upcoming_;
+    upcoming_ += step_;
+    return true;
+  }
+
+ private:
+  double upcoming_;
+  double step_;
+  int left_ = 0;
+};
+
+// Runs over a range, the cells of a matrix column by column, one number, or all the values of the
+// elements of a list. Anything else throws kMustBeRange, when it is reached.
+opIterator* MakeIterator(IovAllocator* gc, sAnyval* value);
+
+inline constexpr char kMustBeRange[] = "5.must be range";
+
+// An iterator as a value, which only the code that made it ever sees.
+struct IteratorCell : Record<Any> {
+  bool over_range;  // It is a range_iterator.
+  opIterator* iterator;
+};
+
+}  // namespace rekon

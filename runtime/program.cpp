@@ -1,0 +1,222 @@
+#include "runtime/program.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/values/names.h"
+#include "runtime/emitter.h"
+#include "runtime/operands.h"
+
+namespace rekon {
+namespace {
+
+constexpr std::uint8_t kEveryOrdering = kLess | kEqual | kGreater;
+
+// The orderings that the comparison called `name` accepts; none for another function.
+std::uint8_t AcceptedBy(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::uint8_t> kComparisons[] = {
+      {lthan_STRING, kLess},    {Lteq_STRING, kLess | kEqual},
+      {gthan_STRING, kGreater}, {Gteq_STRING, kGreater | kEqual},
+      {Equals_STRING, kEqual},  {notequals_STRING, kLess | kGreater},
+  };
+  for (const auto& [comparison, accepted] : kComparisons) {
+    if (name == comparison) return accepted;
+  }
+  return 0;
+}
+
+class Decoder {
+ public:
+  Decoder(IovAllocator* gc, sAnyvalVec& code)
+      : gc_(gc),
+        code_(code),
+        length_(code.instruction_count()),
+        steps_(gc_array<Step>(gc, length_ + 1)),
+        program_(gc_new<Program>(gc)) {}
+
+  Program* Decode() {
+    for (int i = 0; i < length_; ++i) Link(steps_[i], code_.instruction(i));
+    program_->steps = steps_;
+    if (MayRunOffTheEnd()) return program_;
+
+    program_->has_shortcuts = true;
+    program_->entry_cost = length_;
+    constants_.reserve(length_);
+    for (int i = 0; i < length_; ++i) Choose(steps_[i]);
+    for (int i = 0; i + 1 < length_; ++i) Fuse(steps_[i], steps_[i + 1]);
+    program_->constants = gc_array<Slot>(gc_, constants_.size());
+    std::ranges::copy(constants_, program_->constants);
+    return program_;
+  }
+
+ private:
+  void Link(Step& step, const sOpCode& instruction) {
+    step.instruction = &instruction;
+    if (!TraitsOf(OpcodeOf(instruction)).jumps) return;
+    const int target = instruction.Params[0].integer();
+    step.target = &steps_[target >= 0 && target < length_ ? target : length_];
+    jumps_to_the_end_ |= step.target == &steps_[length_];
+  }
+
+  bool MayRunOffTheEnd() const {
+    if (length_ == 0 || jumps_to_the_end_) return true;
+    const Opcode last = OpcodeOf(code_.instruction(length_ - 1));
+    return last != Opcode::kReturn && last != Opcode::kBranch && last != Opcode::kClearTrap;
+  }
+
+  void Choose(Step& step) {
+    const sOpCode& instruction = *step.instruction;
+    if (TraitsOf(OpcodeOf(instruction)).jumps && step.target <= &step) {
+      step.jump_cost = static_cast<int>(&step - step.target) + 1;
+    }
+    const Operand destination = instruction.destination();
+    if (destination && !destination.is_slot()) return;
+    step.destination = Variable(0, destination.integer()).offset;
+    in_reach_ = true;
+    const Shortcut shortcut = ShortcutFor(step, instruction);
+    if (in_reach_) step.shortcut = shortcut;
+  }
+
+  // Also fills in the operands of `step`.
+  Shortcut ShortcutFor(Step& step, const sOpCode& instruction) {
+    using enum Shortcut;
+    const Operand* const operands = instruction.Params;
+    const auto unary = [&](Shortcut shortcut) {
+      step.a = SourceOf(operands[0]);
+      return shortcut;
+    };
+    const auto binary = [&](Shortcut shortcut) {
+      step.b = SourceOf(operands[1]);
+      return unary(shortcut);
+    };
+    const auto jump_on = [&](Shortcut shortcut) {
+      step.a = SourceOf(operands[1]);
+      return shortcut;
+    };
+    const bool stores = static_cast<bool>(instruction.destination());
+
+    switch (const Opcode opcode = OpcodeOf(instruction)) {
+      // clang-format off
+      case Opcode::kQuote:         step.a = Constant(operands[0].value()); return kMove;
+      case Opcode::kLoad:          return unary(kMove);
+      case Opcode::kLoadShared:    return unary(kMoveShared);
+      case Opcode::kValueOf:       return unary(kValueOf);
+      case Opcode::kExtractUnit:   return unary(kUnitOf);
+      case Opcode::kMkUnitedValue: return binary(kJoinUnit);
+      case Opcode::kDimless1:      return unary(kDimensionless);
+      case Opcode::kPlus:          return binary(kAdd);
+      case Opcode::kSub:           return binary(kSubtract);
+      case Opcode::kMult:          return binary(kMultiply);
+      case Opcode::kDiv:           return binary(kDivide);
+      case Opcode::kPower:         return binary(kPower);
+      case Opcode::kBranch:        return stores ? kNone : kJump;
+      case Opcode::kBranchIf:      return stores ? kNone : jump_on(kJumpIfTrue);
+      case Opcode::kBranchIfNot:
+      case Opcode::kBranchElse:    return stores ? kNone : jump_on(kJumpIfFalse);
+      case Opcode::kIterate:       return jump_on(kNextInRange);
+      case Opcode::kSetOrigin:     return unary(kSetOrigin);
+      case Opcode::kReturn:        return unary(kReturn);
+      // clang-format on
+      case Opcode::kAref:
+        if (!operands[2]) return binary(kVectorElement);
+        step.c = SourceOf(operands[2]);
+        return binary(kMatrixElement);
+      case Opcode::kApply:
+        step.a = SourceOf(operands[2]);
+        return TakeArguments(step) ? kCall : kNone;
+      default:
+        return IsPlainCall(opcode) || IsUnitCall(opcode) ? ShortcutForBuiltIn(step) : kNone;
+    }
+  }
+
+  Shortcut ShortcutForBuiltIn(Step& step) {
+    const sFunction* function = BuiltInOf(*step.instruction);
+    if (function == nullptr || (function->data._flags & kFunctionBorrows) == 0 ||
+        !TakeArguments(step)) {
+      return Shortcut::kNone;
+    }
+    const bool short_list = step.count == 1 || step.count == 2;
+    if (short_list) {
+      step.a = step.arguments[0];
+      step.b = step.arguments[step.count - 1];
+    }
+    if (!IsUnitCall(OpcodeOf(*step.instruction))) {
+      step.accepted = step.count == 2 ? AcceptedBy(function->name()) : 0;
+      return step.accepted != 0 ? Shortcut::kCompare : Shortcut::kLend;
+    }
+    if (!short_list) return Shortcut::kLendUnits;
+    // The vector itself is never an argument, so the first call misses.
+    step.memo = gc_new<UnitMemo>(gc_, UnitMemo{&code_, &code_, nullptr});
+    return Shortcut::kRememberedUnit;
+  }
+
+  static void Fuse(Step& compare, const Step& jump) {
+    const bool if_true = jump.shortcut == Shortcut::kJumpIfTrue;
+    if (compare.shortcut != Shortcut::kCompare || jump.a.area != 0 ||
+        jump.a.offset != compare.destination ||
+        (!if_true && jump.shortcut != Shortcut::kJumpIfFalse)) {
+      return;
+    }
+    compare.shortcut = Shortcut::kCompareAndJump;
+    compare.jumps_on = if_true ? compare.accepted : kEveryOrdering & ~compare.accepted;
+  }
+
+  bool TakeArguments(Step& step) {
+    const int count = step.instruction->func.count;
+    if (count >= kPlainCallLimit) return false;
+    auto* arguments = gc_array<Source>(gc_, count);
+    ForEachArgument(*step.instruction, [&](int i, Operand word) { arguments[i] = SourceOf(word); });
+    step.count = static_cast<std::uint8_t>(count);
+    step.arguments = arguments;
+    return true;
+  }
+
+  Source SourceOf(Operand word) {
+    if (word.is_slot()) return Variable(0, word.integer());
+    if (const sLocalDef* local = LocalOf(word)) {
+      const bool near = local->chain_offset >= 0 && local->chain_offset < kNearLevels;
+      return near && local->frame_offset > 0 ? Variable(local->chain_offset, local->frame_offset)
+                                             : OutOfReach();
+    }
+    return is<sLambda>(word.value()) ? OutOfReach() : Constant(word.value());
+  }
+
+  Source Variable(int level, int slot) {
+    program_->levels = std::max(program_->levels, level + 1);
+    program_->reach[level] = std::max(program_->reach[level], slot);
+    return At(level, slot);
+  }
+
+  Source Constant(sAnyval* value) {
+    if (value == nullptr) return OutOfReach();
+    constants_.push_back(Slot::of(value));
+    return At(kConstantArea, constants_.size() - 1);
+  }
+
+  Source OutOfReach() {
+    in_reach_ = false;
+    return {};
+  }
+
+  static Source At(std::uint32_t area, std::size_t index) {
+    return {area, static_cast<std::uint32_t>(index * sizeof(Slot))};
+  }
+
+  IovAllocator* gc_;
+  sAnyvalVec& code_;
+  int length_;
+  Step* steps_;
+  Program* program_;
+  std::vector<Slot> constants_;  // The instructions keep their records alive.
+  bool jumps_to_the_end_ = false;
+  bool in_reach_ = true;  // Whether a shortcut can read every operand of the step at hand.
+};
+
+}  // namespace
+
+const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code) {
+  if (code.program == nullptr) code.program = Decoder(gc, code).Decode();
+  return *code.program;
+}
+
+}  // namespace rekon

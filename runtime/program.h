@@ -1,0 +1,105 @@
+// A code vector, decoded for speed.
+//
+// Every instruction becomes one step. A step may have a shortcut: a way to do the instruction for
+// the commonest values, without allocating and without looking at an operand word. A shortcut
+// either does all of its instruction, or nothing, and then Execute::Perform does it. So what an
+// instruction means is written once, there, and shortcuts only have to agree with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "interfaces/instruction.h"
+#include "runtime/slot.h"
+
+namespace rekon {
+
+#define REKON_SHORTCUTS(X)                                                  \
+  X(None)                                                                   \
+  X(Move)                                                                   \
+  X(MoveShared)                                                             \
+  X(ValueOf)                                                                \
+  X(UnitOf)                                                                 \
+  X(JoinUnit)                                                               \
+  X(Dimensionless)                                                          \
+  X(Add)                                                                    \
+  X(Subtract)                                                               \
+  X(Multiply)                                                               \
+  X(Divide)                                                                 \
+  X(Power)                                                                  \
+  X(Compare)                                                                \
+  X(CompareAndJump) /* Also does the next step, which tests its result. */  \
+  X(Jump)                                                                   \
+  X(JumpIfTrue)                                                             \
+  X(JumpIfFalse)                                                            \
+  X(NextInRange)                                                            \
+  X(VectorElement)                                                          \
+  X(MatrixElement)                                                          \
+  X(SetOrigin)                                                              \
+  X(Lend)           /* Calls a built-in that only borrows its arguments. */ \
+  X(LendUnits)      /* The same for a unit call. */                         \
+  X(RememberedUnit) /* The same, unless the arguments are the last ones. */ \
+  X(Call)                                                                   \
+  X(Return)
+
+enum class Shortcut : std::uint8_t {
+#define REKON_ENUMERATOR(name) k##name,
+  REKON_SHORTCUTS(REKON_ENUMERATOR)
+#undef REKON_ENUMERATOR
+};
+
+// Shortcuts read their operands from areas, each an array of slots: the frames of the first few
+// levels, innermost first, and the program's constants.
+inline constexpr int kNearLevels = 4;
+inline constexpr int kConstantArea = kNearLevels;
+using Areas = std::array<Slot*, kNearLevels + 1>;
+
+struct Source {
+  std::uint32_t area;
+  std::uint32_t offset;  // In bytes.
+};
+
+// The ways in which two real numbers can compare; a comparison is the set of those it accepts.
+enum Ordering : std::uint8_t { kLess = 1, kEqual = 2, kGreater = 4 };
+
+// The latest arguments of a unit call, with their result.
+struct UnitMemo {
+  const sAnyval* a;
+  const sAnyval* b;
+  sAnyval* result;
+};
+
+struct Step {
+  Shortcut shortcut;
+  std::uint8_t accepted;      // The orderings for which a comparison is 1,
+  std::uint8_t jumps_on;      // and those for which it jumps.
+  std::uint8_t count;         // Of `arguments`.
+  std::uint32_t destination;  // In bytes from the frame's slot 0, which takes unwanted results.
+  Source a;
+  Source b;
+  union {
+    Source c;
+    UnitMemo* memo;
+    int jump_cost;  // The instructions to count when it jumps: the length of a loop, else 0.
+  };
+  union {
+    const Source* arguments;
+    const Step* target;
+  };
+  const sOpCode* instruction;  // Null in the step that follows the last instruction.
+};
+
+struct Program {
+  const Step* steps;
+  Slot* constants;
+  // Shortcuts keep no accumulator, so code that may run off its end has none.
+  bool has_shortcuts;
+  int entry_cost;                      // The instructions to count when it starts.
+  int levels;                          // The frames that shortcuts reach into,
+  std::array<int, kNearLevels> reach;  // and the highest slot in each.
+};
+
+// Decodes the vector at the first call, and keeps the result in it.
+const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code);
+
+}  // namespace rekon

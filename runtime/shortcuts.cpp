@@ -1,0 +1,299 @@
+// The inner loop: the shortcuts of program.h, as threaded code.
+#include <algorithm>
+
+#include "platform/values/arithmetic.h"
+#include "platform/values/cells.h"
+#include "platform/values/names.h"
+#include "runtime/emitter.h"
+#include "runtime/execute.h"
+#include "runtime/iterators.h"
+#include "runtime/operands.h"
+#include "runtime/value_parts.h"
+
+namespace rekon {
+namespace {
+
+Slot& At(Slot* area, std::uint32_t offset) {
+  return *reinterpret_cast<Slot*>(reinterpret_cast<std::byte*>(area) + offset);
+}
+
+Slot& At(const Activation& run, Source source) { return At(run.areas[source.area], source.offset); }
+
+// Field by field: one wide load of two fresh narrow stores would stall the processor.
+void Assign(Slot& to, const Slot& from) {
+  const double real = from.real;
+  sAnyval* const record = from.record;
+  to.real = real;
+  to.record = record;
+}
+
+// 0 unless both are real.
+unsigned OrderingOf(double a, double b) {
+  return (a < b) * kLess | (a == b) * kEqual | (a > b) * kGreater;
+}
+
+// The position at `offset` from the origin, if that is exactly one of `extent`; else -1.
+int ExactPosition(double offset, int extent) {
+  if (!(offset >= 0 && offset < extent)) return -1;
+  const int position = static_cast<int>(offset);
+  return position == offset ? position : -1;
+}
+
+// NaN unless the cell exists and is real, as which a boxed cell does not pass.
+double RealCell(const sMatrix& matrix, int i, int j) {
+  if (i < 0 || j < 0 || *matrix_im_at(&matrix, i, j) != 0) return Slot::kNotReal;
+  return *matrix_re_at(&matrix, i, j);
+}
+
+// Whether a value may not simply be passed on as the result of a function.
+bool IsNoResult(const Slot& value) {
+  return !value.is_real() && (value.is_error() || value.record == not_available_sUnIdent);
+}
+
+// Whether a record's address stands for its content for good.
+bool IsImmutable(const sAnyval* record) { return is<sUnit>(record) || is<sComplex>(record); }
+
+// The decoded body of `f`, if a call with `count` arguments can go on in the same loop.
+const Program* ProgramToCall(const sLambda* f, int count) {
+  if (f == nullptr || f->_arity != count || f->_size < count ||
+      (f->_flags & kLambdaVariadic) != 0) {
+    return nullptr;
+  }
+  const auto* code = as<sAnyvalVec>(f->_body);
+  const Program* program = code != nullptr ? code->program : nullptr;
+  return program != nullptr && program->has_shortcuts ? program : nullptr;
+}
+
+}  // namespace
+
+Slot Execute::Lend(const Step& step) {
+  union Scratch {
+    Scratch() {}
+    sComplex number;
+  } scratch[kPlainCallLimit];
+  sAnyval* arguments[kPlainCallLimit];
+  for (int i = 0; i < step.count; ++i) {
+    const Slot& slot = At(current_->run, step.arguments[i]);
+    arguments[i] = slot.record != nullptr ? slot.record
+                                          : new (&scratch[i].number) sComplex{{}, {slot.real, 0}};
+  }
+  sAnyval* answer = CallEntry(*BuiltInOf(*step.instruction), &context_, {arguments, step.count});
+  const Slot result = Slot::of(answer);
+  // A real answer may be one of the scratch numbers.
+  if (result.is_real()) return Slot::of_real(result.real);
+  return answer != nullptr && answer->type != Num ? result : Slot::of_record(CheckedResult(answer));
+}
+
+// Takes shortcuts from the current step on, into and out of calls, until it comes to a step that is
+// left to Perform. It answers null then, or else the error with which the current step has failed.
+sError* Execute::RunShortcuts() {
+#define REKON_LABEL(name) &&name,
+  static const void* const kLabels[] = {REKON_SHORTCUTS(REKON_LABEL)};
+#undef REKON_LABEL
+
+  // A closure may have moved the frame.
+  CallRecord* record = current_;
+  Slot* frame = record->run.areas[0] = record->frame.slots;
+  const Step* step = record->run.step;
+  const Slot dimensionless = Slot::of_record(sUnitZero);
+  const sAnyval* const unit_of_zero = sIndeterminateUnitZero;
+
+  const auto a = [&]() -> const Slot& { return At(record->run, step->a); };
+  const auto b = [&]() -> const Slot& { return At(record->run, step->b); };
+  const auto is_plain = [&](const Slot& unit) {
+    return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only_;
+  };
+
+#define DISPATCH() goto* kLabels[static_cast<int>(step->shortcut)]
+#define NEXT() \
+  ++step;      \
+  DISPATCH()
+#define YIELD(value)                           \
+  Assign(At(frame, step->destination), value); \
+  NEXT()
+#define YIELD_REAL(expression)           \
+  const double real = (expression);      \
+  if (!std::isfinite(real)) [[unlikely]] \
+    goto None;                           \
+  YIELD(Slot::of_real(real))
+#define COUNT_AND_DISPATCH(cost, next) \
+  until_poll_ -= (cost);               \
+  step = (next);                       \
+  if (until_poll_ < 0) [[unlikely]]    \
+    goto PollNow;                      \
+  DISPATCH()
+#define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
+
+  if (until_poll_ >= 0) DISPATCH();
+PollNow:
+  record->run.step = step;
+  if (sError* interruption = Poll()) return interruption;
+  DISPATCH();
+
+None:
+  record->run.step = step;
+  return --until_poll_ < 0 ? Poll() : nullptr;
+
+MoveShared:
+  CountSharer(a().record);
+Move:
+  if (a().is_error()) [[unlikely]]
+    goto None;
+  YIELD(a());
+
+ValueOf : {
+  const auto* united = as<sUnitedValue>(a().record);
+  if (united == nullptr) goto Move;
+  const Slot value = Slot::of(united->_value);
+  if (value.is_error()) [[unlikely]]
+    goto None;
+  YIELD(value);
+}
+UnitOf:
+  YIELD(a().is_real() ? dimensionless : Slot::of(ExtractedUnit(a().record)));
+JoinUnit:
+  if (!is_plain(a()) || IsNoResult(b())) goto None;
+  YIELD(b());
+Dimensionless:
+  if (!is_plain(a())) goto None;
+  YIELD(dimensionless);
+
+Add : { YIELD_REAL(a().real + b().real); }
+Subtract : { YIELD_REAL(a().real - b().real); }
+Multiply : { YIELD_REAL(a().real * b().real); }
+Divide : { YIELD_REAL(real_quotient(a().real, b().real)); }
+Power : {
+  // A power does not always pass a NaN on, and those of 0 have rules of their own.
+  if (!(std::fabs(a().real) > 0) || !b().is_real()) goto None;
+  const double power = real_power(a().real, b().real);
+  YIELD_REAL(power <= kLargestPower ? power : Slot::kNotReal);
+}
+
+Compare : {
+  const unsigned ordering = OrderingOf(a().real, b().real);
+  if (ordering == 0) [[unlikely]]
+    goto Lend;
+  YIELD(Slot::of_real((ordering & step->accepted) != 0));
+}
+CompareAndJump : {
+  const unsigned ordering = OrderingOf(a().real, b().real);
+  if (ordering == 0) [[unlikely]]
+    goto Lend;
+  Assign(At(frame, step->destination), Slot::of_real((ordering & step->accepted) != 0));
+  if ((ordering & step++->jumps_on) != 0) goto Jump;
+  NEXT();
+}
+JumpIfTrue:
+  if (!a().is_real()) [[unlikely]]
+    goto None;
+  if (a().real != 0) goto Jump;
+  NEXT();
+JumpIfFalse:
+  if (!a().is_real()) [[unlikely]]
+    goto None;
+  if (a().real == 0) goto Jump;
+  NEXT();
+Jump:
+  JUMP();
+NextInRange : {
+  const auto* cell = as<IteratorCell>(a().record);
+  if (cell == nullptr || !cell->over_range) goto None;
+  auto& range = static_cast<range_iterator&>(*cell->iterator);
+  const bool more = range.next();
+  Assign(At(frame, step->destination), Slot::of_real(range.current().real));
+  if (more) [[likely]] {
+    JUMP();
+  }
+  NEXT();
+}
+
+VectorElement : {
+  const auto* matrix = as<sMatrix>(a().record);
+  if (matrix == nullptr || matrix->columns() != 1) [[unlikely]]
+    goto None;
+  YIELD_REAL(RealCell(*matrix, ExactPosition(b().real - record->run.origin, matrix->rows()), 0));
+}
+MatrixElement : {
+  const auto* matrix = as<sMatrix>(a().record);
+  if (matrix == nullptr) [[unlikely]]
+    goto None;
+  const double origin = record->run.origin;
+  YIELD_REAL(RealCell(*matrix, ExactPosition(b().real - origin, matrix->rows()),
+                      ExactPosition(At(record->run, step->c).real - origin, matrix->columns())));
+}
+SetOrigin:
+  if (!a().is_real()) goto None;
+  record->run.SetOrigin(a().real);
+  NEXT();
+
+RememberedUnit : {
+  UnitMemo& memo = *step->memo;
+  if (values_only_) goto LendUnits;
+  if (a().record != memo.a || b().record != memo.b) [[unlikely]] {
+    if (!IsImmutable(a().record) || !IsImmutable(b().record)) goto Lend;
+    record->run.step = step;
+    const Slot result = Lend(*step);
+    if (result.is_error()) return static_cast<sError*>(result.record);
+    if (!is<sUnit>(result.record)) {
+      YIELD(result);
+    }
+    memo = {a().record, b().record, result.record};
+  }
+  YIELD(Slot::of_record(memo.result));
+}
+LendUnits:
+  if (values_only_) {
+    YIELD(dimensionless);
+  }
+Lend : {
+  record->run.step = step;
+  const Slot result = Lend(*step);
+  if (result.is_error()) [[unlikely]]
+    return static_cast<sError*>(result.record);
+  YIELD(result);
+}
+
+Call : {
+  const auto* f = as<sLambda>(a().record);
+  const Program* program = ProgramToCall(f, step->count);
+  if (program == nullptr || vectorize_) [[unlikely]]
+    goto None;
+  const std::size_t bytes = CallRecord::BytesFor(f->_size);
+  if (!ValueStack::HasRoom(bytes)) [[unlikely]]
+    goto None;
+  CallRecord* callee = CallRecord::At(ValueStack::Push(bytes), record, *f, f->_size);
+  if (!callee->run.Begin(*program, callee->frame, true)) [[unlikely]] {
+    ValueStack::Pop(bytes);
+    goto None;
+  }
+  frame = callee->frame.slots;
+  const int count = step->count;
+  for (int i = 0; i < count; ++i) {
+    const Slot& argument = At(record->run, step->arguments[i]);
+    mark_shared(argument.record);
+    Assign(frame[i + 1], argument);
+  }
+  std::fill(frame + count + 1, frame + f->_size + 1, Slot{});
+  record->run.step = step;
+  current_ = record = callee;
+  COUNT_AND_DISPATCH(program->entry_cost, program->steps);
+}
+Return : {
+  const Slot result{a().real, a().record};
+  if (!record->run.called_in_place || IsNoResult(result)) goto None;
+  LeaveInPlace();
+  record = current_;
+  frame = record->run.areas[0];
+  step = record->run.step;
+  YIELD(result);
+}
+
+#undef JUMP
+#undef COUNT_AND_DISPATCH
+#undef YIELD_REAL
+#undef YIELD
+#undef NEXT
+#undef DISPATCH
+}
+
+}  // namespace rekon
