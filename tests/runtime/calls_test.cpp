@@ -1,0 +1,178 @@
+#include "platform/com/activation.h"
+#include "platform/com/com_object.h"
+#include "platform/values/forms.h"
+#include "runtime/conditional.h"
+#include "runtime/emitter.h"
+#include "tests/runtime/samples.h"
+
+namespace rekon::test {
+namespace {
+
+TEST(Calls, ArgumentsAndFunctionValues) {
+  expect_results(
+      {
+          {"(fn 0 1 ($1 load (fn 2 2 (_ return $1))) (_ apply $1 1 2) ($1 apply $1 1) (_ return "
+           "$1))",
+           "error: too few arguments"},
+          {"(fn 0 1 ($1 apply (fn 0 0 (_ return 1)) 1) (_ return $1))",
+           "error: too many arguments"},
+          {"(fn 0 1 ($1 apply (variadic 2 3 (_ return $2)) 1) (_ return $1))", "()"},
+          {"(fn 0 1 ($1 apply (variadic 2 3 (_ return $2)) 1 2 3 4) (_ return $1))", "(2 3 4)"},
+          {"(fn 0 1 ($1 apply (variadic 2 3 (_ return $3)) 1 2 3 4) (_ return $1))", "0"},
+          {"(fn 0 2 ($1 load (fn 0 1 ($1 -plus $1 1) (_ return $1))) (_ apply $1) (_ apply $1)"
+           " ($2 apply $1) (_ return $2))",
+           "1"},
+          {"(fn 0 1 ($1 quote %0) ($1 apply $1 5 3) (_ return $1))", "2"},
+          {"(fn 0 1 ($1 quote %0) ($1 apply $1 5) (_ return $1))", "error: too few arguments"},
+          {"(fn 0 1 ($1 apply %1 1 2 3) ($1 -mkUnitedValue $1 2) (_ return $1))", "2 m"},
+          {"(fn 0 1 ($1 apply 7 1) (_ return $1))", "error: illegal function value"},
+      },
+      {built_in("-sub"), metre()});
+}
+
+TEST(Calls, ClosuresShareTheVariablesOfTheirMaker) {
+  expect_results({
+      // Both closures and the maker count on one variable.
+      {R"((fn 0 3  ($1 -plus 1 1)
+          ($2 load (closure 0 0 ($1^1 -mult $1^1 10) (_ return 0)))  ($3 load (closure 0 0 (_ return $1^1)))
+          ($1 -plus $1 1)  (_ apply $2)  ($1 -plus $1 1)  ($1 apply $3)  (_ return $1)))",
+       "31"},
+      // Each call has a frame of its own, which outlives it.
+      {R"((fn 0 3  ($1 load (fn 1 2 ($2 load (closure 0 0 (_ return $1^1))) (_ return $2)))
+          ($2 -plus 1 1)  ($2 apply $1 $2)  ($3 -plus 2 3)  ($3 apply $1 $3)
+          ($2 apply $2)  ($3 apply $3)  ($1 -sub $2 $3)  (_ return $1)))",
+       "-3"},
+  });
+}
+
+TEST(Calls, AClosureKeepsItsWholeChainOfFramesAndIsNotCapturedAgain) {
+  constexpr int kDepth = 14;
+  std::string text = "(closure 1 1 (_ return $1^" + std::to_string(kDepth) + "))";
+  for (int level = 0; level < kDepth; ++level) text = "(closure 1 1 (_ return " + text + "))";
+  Machine machine;
+  sAnyval* f = assemble(text);
+  for (int level = 0; level < kDepth; ++level) f = machine.call(f, {number(level + 42)});
+  collect_and_overwrite();
+  expect_results({{"(fn 0 1 ($1 load %0) ($1 apply $1 0) (_ return $1))", "42"}}, {f});
+}
+
+TEST(Calls, RecursionIsDeepAndThenOverflows) {
+  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "too many allocations";
+  // A variadic function is called through the machine stack, any other in place.
+  for (const std::string kind : {"closure 1", "variadic 2"}) {
+    sLambda* step = assemble("(" + kind + R"( 3  (_ branch_if_not @end $1)  ($3 -sub $1 1)
+        ($3 apply $2^1 $3)  ($3 -plus $3 1)  @end (_ return $3)))");
+    step->_local_vars = make_chain(gc(), {sComplexZero});
+    sLambda* count = assemble("(fn 1 2 ($2 load %0) ($1 apply $2 $1) (_ return $1))", {step});
+    Machine machine;
+    sAnyval* overflow = machine.call(count, {number(1e8)});
+    EXPECT_EQ(show(overflow), "error: stack overflow");
+    EXPECT_LT(places(overflow).size(), 4);
+    EXPECT_EQ(show(machine.call(count, {number(2000)})), "2000");
+  }
+}
+
+TEST(Calls, TheValueStackCoversWhatIsPushed) {
+  const auto count = +[](UfxCallContext*, int n, sAnyval* const*) -> sAnyval* { return number(n); };
+  Machine machine;
+  const auto call_with = [&](std::size_t n) {
+    std::vector<sCons> cells(n, {sComplexOne, nullptr});
+    for (std::size_t i = 1; i < n; ++i) cells[i - 1]._tl = &cells[i];
+    sAnyval* f = native("count", 0, count);
+    sAnyval* result;
+    machine.evaluator.EvalLambda(static_cast<sLambda*>(f), cells.data(), &result);
+    return show(result);
+  };
+  EXPECT_EQ(call_with(ValueStack::kBytes / sizeof(void*) + 1), "error: stack overflow");
+  EXPECT_EQ(call_with(40'000), "40000");
+}
+
+TEST(ElementWise, ValuesAndUnits) {
+  const auto whole = +[](UfxCallContext*, sAnyval* a, sAnyval*) { return a; };
+  sFunction* masked = native("masked", 2, whole);
+  masked->data._ignore_vectorize = "1";
+  const auto map = [&](const std::string& operands, const char* result) {
+    const std::string text = "(fn 0 1 ($1 apply_vectorized " + operands + ") (_ return $1))";
+    expect_results({{text.c_str(), result}},
+                   {built_in("-div"), matrix(2, 2, "(0 2 4i 8)"), matrix(1, 2, "(1 2)"), masked,
+                    in_metres(matrix(1, 2, "(1 2)")), in_metres(number(5)),
+                    aUnitedValue::mk(gc(), second(), number(5)),
+                    native("exempt", 2, whole, kFunctionIgnoresVectorize)});
+  };
+  map("%0 %1 2", "[0 1; 0+2i 4]");
+  map("%0 6 2", "3");
+  map("%0 1 %1", "error: singularity");
+  map("%0 %1 %2", "error: array size mismatch");
+  map("%3 %2 %2", "[[1 2] [1 2]]");
+  map("%7 %2 %2", "[1 2]");
+  map("(fn 1 1 (_ return \"a\")) %2", "[\"a\" \"a\"]");
+  map("(fn 1 1 (_ return $1)) %4", "[1 2] m");
+  const std::string choice =
+      "(fn 3 4 ($4 -EQUALS $1 1) (_ branch_if @a $4) (_ return $3) @a (_ return $2)) %2 ";
+  map(choice + "%5 0", "[5 0] m");
+  map(choice + "0 %5", "[0 5] m");
+  map(choice + "%5 1", "error: incompatible units");
+  map(choice + "%5 %6", "error: incompatible units");
+}
+
+struct Echo : ComObject<IOvxComponent> {
+  HRESULT Initialize(IUnknown*) override { return S_OK; }
+  HRESULT Eval(UfxCallContext*, int arity, sAnyval** inputs, sAnyval** output) override {
+    ChainBuilder list(gc());
+    for (int i = 0; i < arity; ++i) list.append(inputs[i]);
+    *output = list.list();
+    return S_OK;
+  }
+};
+
+TEST(Calls, ComponentsAndSymbolicFunctions) {
+  Echo echo;
+  const auto apply = [](IOvxComponent* symbolic, sAnyval* f) {
+    return show(Machine(nullptr, symbolic)
+                    .call(assemble("(fn 1 1 ($1 apply $1 1 2 3) (_ return $1))"), {f}));
+  };
+  EXPECT_EQ(apply(nullptr, gc_record<sComponent>(gc(), echo.identity())), "(1 2 3)");
+  EXPECT_EQ(apply(nullptr, gc_record<sComponent>(gc())), "error: Could not Eval Component");
+  EXPECT_EQ(apply(&echo, read("f")), "((f 1 2 3))");
+  EXPECT_EQ(apply(&echo, aSymbolicExpression::mk(gc(), "g")), "((g 1 2 3))");
+  EXPECT_EQ(apply(&echo, read("-stupid_idiot_untilcheck")), "1");
+  EXPECT_EQ(apply(nullptr, read("f")), "error: Unknown error");
+  EXPECT_EQ(apply(CreateOvxComponent(kSymbolicEngineProgID, nullptr).get(), read("f")),
+            "error: symbolic evaluation is not available");
+}
+
+TEST(Trees, AreEvaluatedInTheCurrentFrame) {
+  const auto application = [](sAnyval* f, Values arguments, LocationTag tag = 0) {
+    return aApply::mk(gc(), f, make_chain(gc(), arguments), tag);
+  };
+  sAnyval* variable = aIdentifier::mk(gc(), aString::mk(gc(), "x"), sLocalDef{1, 0}, 0);
+  sDefn* definition = Defn::mk(gc(), variable, nullptr);
+  definition->_compiled_value = application(built_in("-sub"), {number(5), number(3)});
+  sAnyval* failing = application(built_in("-div"), {number(1), number(0)}, 70);
+
+  const std::pair<sAnyval*, const char*> rows[] = {
+      {aLet::mk(gc(), make_chain(gc(), {definition}), EmitValueRef(gc(), variable, {}, 0), 1), "2"},
+      {aEvalLiteral::mk(gc(), read("(a b)")), "(a b)"},
+      {aVectorize::mk(gc(), application(built_in("-div"), {number(6), matrix(1, 2, "(2 3)")})),
+       "[3 2]"},
+      {MakeIfOpCode(gc(), number(0, 1), number(1), failing, 0), "1"},
+      {MakeIfOpCode(gc(), number(0), number(1), failing, 0), "error: singularity"},
+      {MakeIfOpCode(gc(), read("x"), number(1), number(2), 0), "error: must be scalar"},
+      {assemble("(fn 0 1 (_ set_origin 1) (_ return 4))")->_body, "4"},
+      {aBreak::mk(gc()), "error: unknown error"},
+  };
+  for (const auto& [tree, result] : rows) {
+    expect_results({{"(fn 0 2 ($2 eval %0) (_ aref %1 0) (_ return $2))", result}},
+                   {tree, matrix(1, 1, "(1)")});
+  }
+
+  // An exception leaves the calls that it passes, and their places, behind.
+  const auto lambda = [](sAnyval* body) {
+    return aLambda::mk(gc(), nullptr, body, nullptr, nullptr, 0, 0, 0, nullptr);
+  };
+  EXPECT_EQ(places(Machine().call(lambda(application(lambda(failing), {}, 80)))),
+            (std::vector{80, 70}));
+}
+
+}  // namespace
+}  // namespace rekon::test
