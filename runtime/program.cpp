@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/values/names.h"
+#include "platform/values/shared.h"
 #include "runtime/emitter.h"
 #include "runtime/operands.h"
 
@@ -140,14 +141,27 @@ class Decoder {
       step.a = step.arguments[0];
       step.b = step.arguments[step.count - 1];
     }
-    if (!IsUnitCall(OpcodeOf(*step.instruction))) {
-      step.accepted = step.count == 2 ? AcceptedBy(function->name()) : 0;
-      return step.accepted != 0 ? Shortcut::kCompare : Shortcut::kLend;
-    }
+    if (!IsUnitCall(OpcodeOf(*step.instruction))) return ShortcutByName(step, function->name());
     if (!short_list) return Shortcut::kLendUnits;
     // The vector itself is never an argument, so the first call misses.
     step.memo = gc_new<UnitMemo>(gc_, UnitMemo{&code_, &code_, nullptr});
     return Shortcut::kRememberedUnit;
+  }
+
+  // For the built-ins of inner loops, whose work on real numbers is less than that of calling them.
+  Shortcut ShortcutByName(Step& step, std::string_view name) {
+    if (step.count == 1 && name == "-NEG") {
+      step.a = Constant(sComplexZero);
+      return Shortcut::kSubtract;
+    }
+    if ((step.count == 3 && name == "-set_aref1") || (step.count == 4 && name == "-set_aref2")) {
+      step.a = step.arguments[0];
+      step.b = step.arguments[1];
+      step.c = step.arguments[2];
+      return Shortcut::kSetElement;
+    }
+    step.accepted = step.count == 2 ? AcceptedBy(name) : 0;
+    return step.accepted != 0 ? Shortcut::kCompare : Shortcut::kLend;
   }
 
   static void Fuse(Step& compare, const Step& jump) {

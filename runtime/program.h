@@ -35,6 +35,7 @@ namespace rekon {
   X(NextInRange)                                                            \
   X(VectorElement)                                                          \
   X(MatrixElement)                                                          \
+  X(SetElement)                                                             \
   X(SetOrigin)                                                              \
   X(Lend)           /* Calls a built-in that only borrows its arguments. */ \
   X(LendUnits)      /* The same for a unit call. */                         \

@@ -45,6 +45,12 @@ double RealCell(const sMatrix& matrix, int i, int j) {
   return *matrix_re_at(&matrix, i, j);
 }
 
+// Whether storing a real number is just writing it into the real array.
+bool TakesRealsInPlace(const sMatrix& matrix) {
+  return !matrix_is_shared(&matrix) && matrix.data.rvp != nullptr && matrix.data.ivp == nullptr &&
+         matrix._boxes == nullptr;
+}
+
 // Whether a value may not simply be passed on as the result of a function.
 bool IsNoResult(const Slot& value) {
   return !value.is_real() && (value.is_error() || value.record == not_available_sUnIdent);
@@ -220,6 +226,18 @@ MatrixElement : {
   const double origin = record->run.origin;
   YIELD_REAL(RealCell(*matrix, ExactPosition(b().real - origin, matrix->rows()),
                       ExactPosition(At(record->run, step->c).real - origin, matrix->columns())));
+}
+SetElement : {
+  auto* matrix = as<sMatrix>(b().record);
+  if (matrix == nullptr || !a().is_real() || !TakesRealsInPlace(*matrix)) goto Lend;
+  const int i = ExactPosition(At(record->run, step->c).real - array_origin(), matrix->rows());
+  const int j = step->count == 3
+                    ? (matrix->columns() == 1 ? 0 : -1)
+                    : ExactPosition(At(record->run, step->arguments[3]).real - array_origin(),
+                                    matrix->columns());
+  if (i < 0 || j < 0) goto Lend;
+  matrix_store_element(matrix->data.rvp, matrix->_anr, i, j, a().real);
+  YIELD(Slot::of_record(matrix));
 }
 SetOrigin:
   if (!a().is_real()) goto None;

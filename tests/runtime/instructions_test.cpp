@@ -28,6 +28,9 @@ TEST(Instructions, ShortcutsAgreeWithTheGeneralPath) {
       "($3 -ExtractUnit $1)",
       "($3 load_shared $1)",
       "($3 -NEG $1)",
+      "($3 -mkMatrix 2 1 7 8) ($3 -set_aref1 $1 $3 $2) ($3 -set_aref1 9 $3 0)",
+      "($3 -mkMatrix 2 2 1 2 3 4) ($3 -set_aref1 $1 $3 $2)",
+      "($3 -mkMatrix 2 2 1 2 3 4) (_ set_origin 1) ($3 -set_aref2 9 $3 $1 $2)",
       "($3 Dimless1 $1)",
       "($3 units -EqDims $1 $2)",
       "($3 units -DimsLikeDiv $1 $2)",
@@ -171,6 +174,13 @@ TEST(Instructions, WhatIsHandedOnIsMarkedShared) {
       EXPECT_TRUE(matrix_is_shared(array)) << text;
     }
   }
+}
+
+TEST(Instructions, ASharedMatrixIsNotWrittenInPlace) {
+  expect_results(
+      {{"(fn 0 2 ($1 -mkMatrix 2 1 7 8) ($2 load_shared $1) ($2 -set_aref1 9 $2 0)"
+        " ($1 -mkList $1 $2) (_ return $1))",
+        "([7; 8] [9; 8])"}});
 }
 
 TEST(Instructions, Loops) {
