@@ -106,6 +106,8 @@ sError* Execute::RunShortcuts() {
 
   const auto a = [&]() -> const Slot& { return At(record->run, step->a); };
   const auto b = [&]() -> const Slot& { return At(record->run, step->b); };
+  const auto c = [&]() -> const Slot& { return At(record->run, step->c); };
+  const auto argument = [&](int i) -> const Slot& { return At(record->run, step->arguments[i]); };
   const auto is_plain = [&](const Slot& unit) {
     return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only_;
   };
@@ -130,6 +132,7 @@ sError* Execute::RunShortcuts() {
   DISPATCH()
 #define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
 
+  // clang-format off
   if (until_poll_ >= 0) DISPATCH();
 PollNow:
   record->run.step = step;
@@ -143,16 +146,14 @@ None:
 MoveShared:
   CountSharer(a().record);
 Move:
-  if (a().is_error()) [[unlikely]]
-    goto None;
+  if (a().is_error()) [[unlikely]] goto None;
   YIELD(a());
 
-ValueOf : {
+ValueOf: {
   const auto* united = as<sUnitedValue>(a().record);
   if (united == nullptr) goto Move;
   const Slot value = Slot::of(united->_value);
-  if (value.is_error()) [[unlikely]]
-    goto None;
+  if (value.is_error()) [[unlikely]] goto None;
   YIELD(value);
 }
 UnitOf:
@@ -164,44 +165,40 @@ Dimensionless:
   if (!is_plain(a())) goto None;
   YIELD(dimensionless);
 
-Add : { YIELD_REAL(a().real + b().real); }
-Subtract : { YIELD_REAL(a().real - b().real); }
-Multiply : { YIELD_REAL(a().real * b().real); }
-Divide : { YIELD_REAL(real_quotient(a().real, b().real)); }
-Power : {
+Add: { YIELD_REAL(a().real + b().real); }
+Subtract: { YIELD_REAL(a().real - b().real); }
+Multiply: { YIELD_REAL(a().real * b().real); }
+Divide: { YIELD_REAL(real_quotient(a().real, b().real)); }
+Power: {
   // A power does not always pass a NaN on, and those of 0 have rules of their own.
   if (!(std::fabs(a().real) > 0) || !b().is_real()) goto None;
   const double power = real_power(a().real, b().real);
   YIELD_REAL(power <= kLargestPower ? power : Slot::kNotReal);
 }
 
-Compare : {
+Compare: {
   const unsigned ordering = OrderingOf(a().real, b().real);
-  if (ordering == 0) [[unlikely]]
-    goto Lend;
+  if (ordering == 0) [[unlikely]] goto Lend;
   YIELD(Slot::of_real((ordering & step->accepted) != 0));
 }
-CompareAndJump : {
+CompareAndJump: {
   const unsigned ordering = OrderingOf(a().real, b().real);
-  if (ordering == 0) [[unlikely]]
-    goto Lend;
+  if (ordering == 0) [[unlikely]] goto Lend;
   Assign(At(frame, step->destination), Slot::of_real((ordering & step->accepted) != 0));
   if ((ordering & step++->jumps_on) != 0) goto Jump;
   NEXT();
 }
 JumpIfTrue:
-  if (!a().is_real()) [[unlikely]]
-    goto None;
+  if (!a().is_real()) [[unlikely]] goto None;
   if (a().real != 0) goto Jump;
   NEXT();
 JumpIfFalse:
-  if (!a().is_real()) [[unlikely]]
-    goto None;
+  if (!a().is_real()) [[unlikely]] goto None;
   if (a().real == 0) goto Jump;
   NEXT();
 Jump:
   JUMP();
-NextInRange : {
+NextInRange: {
   const auto* cell = as<IteratorCell>(a().record);
   if (cell == nullptr || !cell->over_range) goto None;
   auto& range = static_cast<range_iterator&>(*cell->iterator);
@@ -213,28 +210,26 @@ NextInRange : {
   NEXT();
 }
 
-VectorElement : {
+VectorElement: {
   const auto* matrix = as<sMatrix>(a().record);
-  if (matrix == nullptr || matrix->columns() != 1) [[unlikely]]
-    goto None;
+  if (matrix == nullptr || matrix->columns() != 1) [[unlikely]] goto None;
   YIELD_REAL(RealCell(*matrix, ExactPosition(b().real - record->run.origin, matrix->rows()), 0));
 }
-MatrixElement : {
+MatrixElement: {
   const auto* matrix = as<sMatrix>(a().record);
-  if (matrix == nullptr) [[unlikely]]
-    goto None;
+  if (matrix == nullptr) [[unlikely]] goto None;
   const double origin = record->run.origin;
   YIELD_REAL(RealCell(*matrix, ExactPosition(b().real - origin, matrix->rows()),
-                      ExactPosition(At(record->run, step->c).real - origin, matrix->columns())));
+                      ExactPosition(c().real - origin, matrix->columns())));
 }
-SetElement : {
+SetElement: {
   auto* matrix = as<sMatrix>(b().record);
   if (matrix == nullptr || !a().is_real() || !TakesRealsInPlace(*matrix)) goto Lend;
-  const int i = ExactPosition(At(record->run, step->c).real - array_origin(), matrix->rows());
-  const int j = step->count == 3
-                    ? (matrix->columns() == 1 ? 0 : -1)
-                    : ExactPosition(At(record->run, step->arguments[3]).real - array_origin(),
-                                    matrix->columns());
+  const bool vector = step->count == 3;
+  if (vector && matrix->columns() != 1) goto Lend;
+  const double origin = array_origin();
+  const int i = ExactPosition(c().real - origin, matrix->rows());
+  const int j = vector ? 0 : ExactPosition(argument(3).real - origin, matrix->columns());
   if (i < 0 || j < 0) goto Lend;
   matrix_store_element(matrix->data.rvp, matrix->_anr, i, j, a().real);
   YIELD(Slot::of_record(matrix));
@@ -244,7 +239,7 @@ SetOrigin:
   record->run.SetOrigin(a().real);
   NEXT();
 
-RememberedUnit : {
+RememberedUnit: {
   UnitMemo& memo = *step->memo;
   if (values_only_) goto LendUnits;
   if (a().record != memo.a || b().record != memo.b) [[unlikely]] {
@@ -263,22 +258,19 @@ LendUnits:
   if (values_only_) {
     YIELD(dimensionless);
   }
-Lend : {
+Lend: {
   record->run.step = step;
   const Slot result = Lend(*step);
-  if (result.is_error()) [[unlikely]]
-    return static_cast<sError*>(result.record);
+  if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
   YIELD(result);
 }
 
-Call : {
+Call: {
   const auto* f = as<sLambda>(a().record);
   const Program* program = ProgramToCall(f, step->count);
-  if (program == nullptr || vectorize_) [[unlikely]]
-    goto None;
+  if (program == nullptr || vectorize_) [[unlikely]] goto None;
   const std::size_t bytes = CallRecord::BytesFor(f->_size);
-  if (!ValueStack::HasRoom(bytes)) [[unlikely]]
-    goto None;
+  if (!ValueStack::HasRoom(bytes)) [[unlikely]] goto None;
   CallRecord* callee = CallRecord::At(ValueStack::Push(bytes), record, *f, f->_size);
   if (!callee->run.Begin(*program, callee->frame, true)) [[unlikely]] {
     ValueStack::Pop(bytes);
@@ -287,16 +279,15 @@ Call : {
   frame = callee->frame.slots;
   const int count = step->count;
   for (int i = 0; i < count; ++i) {
-    const Slot& argument = At(record->run, step->arguments[i]);
-    mark_shared(argument.record);
-    Assign(frame[i + 1], argument);
+    Assign(frame[i + 1], argument(i));
+    mark_shared(frame[i + 1].record);
   }
   std::fill(frame + count + 1, frame + f->_size + 1, Slot{});
   record->run.step = step;
   current_ = record = callee;
   COUNT_AND_DISPATCH(program->entry_cost, program->steps);
 }
-Return : {
+Return: {
   const Slot result{a().real, a().record};
   if (!record->run.called_in_place || IsNoResult(result)) goto None;
   LeaveInPlace();
@@ -305,6 +296,7 @@ Return : {
   step = record->run.step;
   YIELD(result);
 }
+// clang-format on
 
 #undef JUMP
 #undef COUNT_AND_DISPATCH
