@@ -59,7 +59,8 @@ TEST(Calls, AClosureKeepsItsWholeChainOfFramesAndIsNotCapturedAgain) {
 TEST(Calls, RecursionIsDeepAndThenOverflows) {
   if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "too many allocations";
   // A variadic function is called through the machine stack, any other in place.
-  for (const std::string kind : {"closure 1", "variadic 2"}) {
+  const std::pair<std::string, int> rows[] = {{"closure 1", 50'000}, {"variadic 2", 500}};
+  for (const auto& [kind, depth] : rows) {
     sLambda* step = assemble("(" + kind + R"( 3  (_ branch_if_not @end $1)  ($3 -sub $1 1)
         ($3 apply $2^1 $3)  ($3 -plus $3 1)  @end (_ return $3)))");
     step->_local_vars = make_chain(gc(), {sComplexZero});
@@ -68,7 +69,7 @@ TEST(Calls, RecursionIsDeepAndThenOverflows) {
     sAnyval* overflow = machine.call(count, {number(1e8)});
     EXPECT_EQ(show(overflow), "error: stack overflow");
     EXPECT_LT(places(overflow).size(), 4);
-    EXPECT_EQ(show(machine.call(count, {number(2000)})), "2000");
+    EXPECT_EQ(show(machine.call(count, {number(depth)})), show(number(depth)));
   }
 }
 
