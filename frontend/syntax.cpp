@@ -31,14 +31,7 @@ sList* withElements(IovAllocator* alloc, sList* list, sCons* cells) {
   return before == after ? list : aList::mk(alloc, cells, list->_error);
 }
 
-int valueToInt(const sAnyval* value) {
-  constexpr bool kStrict = false;
-  if (const auto* number = as<sComplex>(value)) return number_to_int(number, kStrict);
-  if (const auto* big = as<sBigComplex>(value)) return big_number_to_int(big, kStrict);
-  if (const auto* text = as<sSymbolicExpression>(value))
-    return text_to_int(text->data.val, kStrict);
-  return 0;
-}
+int valueToInt(const sAnyval* value) { return value_to_int(value, false); }
 
 sAnyval* CAnyvalProcessor::process(sAnyval* value) {
   check_machine_stack();

@@ -63,6 +63,12 @@ int big_number_to_int(const sBigComplex* number, bool strict) {
   return text_to_int(real_text(number), strict);
 }
 
+int value_to_int(const sAnyval* value, bool strict) {
+  if (const auto* big = as<sBigComplex>(value)) return big_number_to_int(big, strict);
+  if (const auto* text = as<sSymbolicExpression>(value)) return text_to_int(text->data.val, strict);
+  return number_to_int(as<sComplex>(value), strict);
+}
+
 double real_of_number(const sComplex* number, bool strict) {
   return to_real(read_real(number), strict);
 }

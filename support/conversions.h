@@ -14,6 +14,8 @@ int number_to_int(const sComplex* number, bool strict);
 // Only digits, points, spaces and minus signs may occur.
 int text_to_int(const char* text, bool strict);
 int big_number_to_int(const sBigComplex* number, bool strict);
+// A number, a big number, or a symbolic expression whose text is one.
+int value_to_int(const sAnyval* value, bool strict);
 
 double real_of_number(const sComplex* number, bool strict);
 double real_of_text(const char* text, bool strict);

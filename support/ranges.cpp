@@ -26,12 +26,7 @@ double bound_of(const sAnyval* value) {
   return real_of_number(as<sComplex>(value), false);
 }
 
-bool says_whole(const sAnyval* flag) {
-  if (const auto* big = as<sBigComplex>(flag)) return big_number_to_int(big, false) == 1;
-  if (const auto* text = as<sSymbolicExpression>(flag))
-    return text_to_int(text->data.val, false) == 1;
-  return number_to_int(as<sComplex>(flag), false) == 1;
-}
+bool says_whole(const sAnyval* flag) { return value_to_int(flag, false) == 1; }
 
 // One range among the arguments, turning like a wheel of an odometer.
 class Wheel {
