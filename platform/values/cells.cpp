@@ -7,6 +7,9 @@ namespace {
 
 constexpr auto kMaxCells = static_cast<std::int64_t>(kMaxMatrixCells);
 
+// So few numbers lie right behind their record: scanning them costs less than a second allocation.
+constexpr std::size_t kMaxInlineCells = 8;
+
 bool fits(std::int64_t rows, std::int64_t columns) {
   return rows >= 0 && columns >= 0 && rows <= kMaxCells && columns <= kMaxCells &&
          rows * columns <= kMaxCells;
@@ -24,8 +27,19 @@ std::int64_t room_for(std::int64_t needed, std::int64_t room) {
 sMatrix* make_matrix(IovAllocator* gc, std::int64_t rows, std::int64_t columns) {
   if (!fits(rows, columns)) throw_gc_alloc_failure();
   const auto cells = static_cast<std::size_t>(rows * columns);
-  return aMatrix::mk(gc, static_cast<int>(rows), static_cast<int>(columns),
-                     aMatrix::mkDbl(gc, cells), nullptr, cells * sizeof(double));
+  const std::size_t size = cells * sizeof(double);
+  const int dims[] = {static_cast<int>(rows), static_cast<int>(columns)};
+  if (cells == 0 || cells > kMaxInlineCells) {
+    return aMatrix::mk(gc, dims[0], dims[1], aMatrix::mkDbl(gc, cells), nullptr, size);
+  }
+  auto* matrix = new (gc_allocate(gc, sizeof(sMatrix) + size)) sMatrix{};
+  matrix->_anr = dims[0];
+  matrix->data = {static_cast<std::uint32_t>(size),
+                  0,
+                  reinterpret_cast<double*>(matrix + 1),
+                  nullptr,
+                  {dims[0], dims[1]}};
+  return matrix;
 }
 
 sMatrix* matrix_copy(IovAllocator* gc, const sMatrix* matrix, std::int64_t rows,
