@@ -2,6 +2,7 @@
 
 #include "platform/values/cells.h"
 #include "platform/values/machine_stack.h"
+#include "platform/values/range_count.h"
 
 namespace rekon {
 namespace {
@@ -80,16 +81,6 @@ class list_iterator final : public opIterator {
 };
 
 }  // namespace
-
-bool RangeCount(double start, double final, double step, int* count) {
-  constexpr double kEndTolerance = 1e-5;  // In steps.
-  constexpr double kMostSteps = 1e9;
-  if (step == 0 || (step > 0 ? final < start : final > start)) return false;
-  const double steps = (final - start + kEndTolerance * step) / step;
-  if (!(steps < kMostSteps)) return false;
-  *count = static_cast<int>(steps + 1);
-  return true;
-}
 
 range_iterator::range_iterator(const sRange& range)
     : upcoming_(RealPart(range._initial)), step_(RealPart(range._next) - upcoming_) {

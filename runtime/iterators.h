@@ -19,10 +19,6 @@ class opIterator {
   Slot current_{};
 };
 
-// The number of values from `start` to `final`, with an end that is off by rounding included. False
-// when the step leads nowhere, or a billion of them would be needed.
-bool RangeCount(double start, double final, double step, int* count);
-
 class range_iterator final : public opIterator {
  public:
   explicit range_iterator(const sRange& range);

@@ -11,9 +11,11 @@ inline bool range_leads_nowhere(double start, double final, double step) {
 // An end point that is missed by rounding still counts. False, with `count` untouched, for a range
 // that leads nowhere or needs a billion steps.
 inline bool RangeCount(double start, double final, double step, int* count) {
+  constexpr double kEndTolerance = 1e-5;  // In steps.
+  constexpr double kMostSteps = 1e9;
   if (range_leads_nowhere(start, final, step)) return false;
-  const double steps = (final - start + 1e-5 * step) / step;
-  if (!(steps < 1e9)) return false;
+  const double steps = (final - start + kEndTolerance * step) / step;
+  if (!(steps < kMostSteps)) return false;
   *count = static_cast<int>(steps + 1);
   return true;
 }
