@@ -1,0 +1,62 @@
+// The two abstractions of the incremental core: work to be done, and the place where it is posted.
+#pragma once
+
+#include "interfaces/environment.h"
+
+namespace rekon {
+
+// A place in the order of the worksheet.
+class Position {
+ public:
+  // Null stands for the end of the order.
+  virtual bool Precedes(const Position* other) const = 0;
+
+  // Uses nest. Either call may run the client's code, and the last EndUse may end this position's
+  // life.
+  virtual void BeginUse() = 0;
+  // Where the step that is about to run here looks its names up.
+  virtual rekon::Environment* Environment() = 0;
+  virtual void EndUse() = 0;
+
+  // Null at either end.
+  virtual Position* Previous() const = 0;
+  virtual Position* Next() const = 0;
+
+  // What was computed here is out of date. This is called in the middle of a wave, so it must only
+  // take note: no client may hear of it before the table's operation has returned.
+  virtual void Invalidated() = 0;
+
+  // Whether what is defined here is a built-in variable, which earlier positions see as well.
+  virtual bool IsBuiltIn() const = 0;
+
+ protected:
+  ~Position() = default;
+};
+
+class Action;
+
+struct StepResult {
+  Action* follow_up;  // Null when the work is done.
+  sAnyval* value;     // Of the finished work; null when it gave none.
+
+  static StepResult done(sAnyval* value) { return {nullptr, value}; }
+  static StepResult continue_with(Action* action) { return {action, nullptr}; }
+};
+
+// Actions live in collector memory. A step is run again whenever a name that it read has changed.
+class Action {
+ public:
+  virtual StepResult step(Environment* env) = 0;
+
+  // Identifiers. The value of the work is the list of their values, in this order.
+  virtual const sCons* defined_names() { return nullptr; }
+
+  // The identifiers whose values the next step is going to want, with the compiler's marks still on
+  // them. They are computed beforehand, so that a long run of definitions needs no machine stack.
+  virtual const sCons* inputs() { return nullptr; }
+
+ protected:
+  ~Action() = default;
+};
+
+}  // namespace rekon

@@ -1,0 +1,77 @@
+#include "engine/action_chain.h"
+
+#include <utility>
+
+#include "engine/marks.h"
+#include "platform/values/allocation.h"
+#include "support/font_prefix.h"
+
+namespace rekon {
+
+class ActionChain::DepTrackingEnv final : public Environment {
+ public:
+  DepTrackingEnv(IovAllocator* alloc, NameTable& names, ActionChain* chain, Environment* inner)
+      : alloc_(alloc), names_(names), chain_(chain), inner_(inner) {}
+
+  // The read is recorded first, so that an edit made while the answer is computed reaches it.
+  sAnyval* lookup(const char* name) override {
+    chain_->record_read(alloc_, names_, defined_name(name));
+    if (const char* plain = skip_font_prefix(name); plain != name) {
+      chain_->record_read(alloc_, names_, fallback_name(defined_name(plain)));
+    }
+    return inner_->lookup(name);
+  }
+
+ private:
+  IovAllocator* alloc_;
+  NameTable& names_;
+  ActionChain* chain_;
+  Environment* inner_;
+};
+
+Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, Environment* env) {
+  return gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
+}
+
+void ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::string_view text) {
+  Name* name = names.intern(text);
+  const Dependant self{position(), this};
+  if (name->dependants.find(self) != nullptr) return;
+  // The link is made first: a refused allocation must not leave an entry that release would miss.
+  auto* read = gc_new<Link<Read>>(alloc, Read{name, nullptr}, reads_);
+  read->item.entry = name->dependants.insert(self, {});
+  reads_ = read;
+}
+
+void ActionChain::invalidate(NameTable& names) {
+  if (head_->is_computing()) {
+    head_->state_ = State::kSuperseded;
+    doubtful_ = true;
+  } else {
+    head_->state_ = State::kOutOfDate;
+    drop_outcome(names);
+  }
+}
+
+void ActionChain::drop_outcome(NameTable& names) {
+  if (follow_up_ != nullptr) std::exchange(follow_up_, nullptr)->release(names);
+  head_->value_ = nullptr;
+  doubtful_ = false;
+}
+
+void ActionChain::release(NameTable& names) {
+  for (ActionChain* chain = this; chain != nullptr; chain = std::exchange(chain->follow_up_, {})) {
+    for (auto* read = std::exchange(chain->reads_, {}); read != nullptr; read = read->next) {
+      read->item.name->dependants.erase(read->item.entry);
+      names.prune(read->item.name);
+    }
+  }
+}
+
+ActionChain* ActionChain::resumption() {
+  ActionChain* chain = this;
+  while (chain->follow_up_ != nullptr && !chain->doubtful_) chain = chain->follow_up_;
+  return chain;
+}
+
+}  // namespace rekon

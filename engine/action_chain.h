@@ -1,0 +1,65 @@
+// One step of posted work, with what it read and what came of it.
+#pragma once
+
+#include "engine/dependency_graph.h"
+
+namespace rekon {
+
+// A step ends in a value or in a follow-up, which is a chain again. The posted chain is the head of
+// that sequence, and the value of the sequence is the value of its last chain. An edit reaches only
+// the steps that read the name, so new values alone repeat the evaluation but not the compilation.
+class ActionChain {
+ public:
+  // `head` is null for the posted chain itself.
+  ActionChain(Site* site, Action* action, ActionChain* head = nullptr)
+      : site_(site), action_(action), head_(head != nullptr ? head : this) {}
+
+  Site* site() const { return site_; }
+  Position* position() const { return site_->position; }
+
+  // `env`, with every lookup recorded as a dependency of this step.
+  Environment* tracking_env(IovAllocator* alloc, NameTable& names, Environment* env);
+
+  // Drops what came of this step, but not what it read. A sequence that is being computed goes on
+  // to its end, and its result is not kept.
+  void invalidate(NameTable& names);
+
+  // Withdraws this chain and its follow-ups from the graph, for good.
+  void release(NameTable& names);
+
+ private:
+  friend class Scheduler;
+  class DepTrackingEnv;
+
+  struct Read {
+    Name* name;
+    Name::Dependants::Node* entry;
+  };
+
+  // Of a whole sequence.
+  enum class State : std::uint8_t {
+    kOutOfDate,
+    kComputing,
+    kSuperseded,   // Still computing, from inputs that have changed since.
+    kProvisional,  // Its value is good only for the inquiry that caused it.
+    kMemoised,
+  };
+
+  bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
+  void record_read(IovAllocator* alloc, NameTable& names, std::string_view text);
+  void drop_outcome(NameTable& names);
+  // The first step of this sequence that has no outcome to be trusted, or else its last.
+  ActionChain* resumption();
+
+  Site* site_;
+  Action* action_;
+  ActionChain* head_;
+  Link<Read>* reads_ = nullptr;
+  ActionChain* follow_up_ = nullptr;
+  sAnyval* value_ = nullptr;         // Of the whole sequence, in the head.
+  std::uint32_t inquiry_ = 0;        // In the head: whose provisional value it is.
+  State state_ = State::kOutOfDate;  // In the head.
+  bool doubtful_ = false;            // This step must run again, although it may have a follow-up.
+};
+
+}  // namespace rekon

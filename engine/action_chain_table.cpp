@@ -1,0 +1,102 @@
+#include "engine/action_chain_table.h"
+
+#include "engine/wave.h"
+#include "platform/values/constructors.h"
+#include "platform/values/names.h"
+#include "support/list.h"
+
+namespace rekon {
+namespace {
+
+// Puts `item` in at `place`, and answers the place behind it.
+template <class T>
+Link<T>** insert(IovAllocator* alloc, Link<T>** place, T item) {
+  *place = gc_new<Link<T>>(alloc, item, *place);
+  return &(*place)->next;
+}
+
+}  // namespace
+
+void ActionChainTable::add(Position* position, Action* action, bool front) {
+  const auto* known = sites_.find(position);
+  Site* site = known != nullptr ? known->value : gc_new<Site>(alloc_, position);
+  auto* chain = gc_new<ActionChain>(alloc_, site, action);
+  Link<ActionChain*>** chain_place = &site->chains;
+  while (!front && *chain_place != nullptr) chain_place = &(*chain_place)->next;
+  insert(alloc_, chain_place, chain);
+  if (known == nullptr) sites_.insert(position, site);
+
+  Link<Name*>** name_place = &site->names;
+  int index = 0;
+  for (const sAnyval* identifier : elements(action->defined_names())) {
+    Name* name = names_.intern(as<sIdentifier>(identifier)->name());
+    name_place = insert(alloc_, name_place, name);
+    name->definitions.insert(position, {chain, index++});
+    invalidate_dependants(name, position);
+  }
+}
+
+void ActionChainTable::remove(Position* position) {
+  auto* entry = sites_.find(position);
+  if (entry == nullptr) return;
+  const Site* site = entry->value;
+  for (auto* link = site->names; link != nullptr; link = link->next) {
+    Name* name = link->item;
+    if (auto* definition = name->definitions.find(position)) {
+      name->definitions.erase(definition);
+      invalidate_dependants(name, position);
+      names_.prune(name);
+    }
+  }
+  for (auto* link = site->chains; link != nullptr; link = link->next) link->item->release(names_);
+  sites_.erase(entry);
+}
+
+void ActionChainTable::invalidate_dependants(const Name* name, Position* origin) {
+  send_wave(names_, name, origin, ++latest_wave_);
+}
+
+void ActionChainTable::invalidate_all() {
+  for (auto* entry = sites_.last(); entry != nullptr; entry = entry->prev()) {
+    for (auto* link = entry->value->chains; link != nullptr; link = link->next) {
+      link->item->invalidate(names_);
+    }
+    entry->key->Invalidated();
+  }
+}
+
+ActionChain* ActionChainTable::first_chain(Position* position) const {
+  const auto* entry = sites_.find(position);
+  return entry != nullptr ? entry->value->chains->item : nullptr;
+}
+
+sAnyval* ActionChainTable::value_at(Position* position) {
+  ActionChain* chain = first_chain(position);
+  return chain != nullptr ? scheduler_.value(chain) : placeholder_sUnIdent->_name;
+}
+
+sAnyval* ActionChainTable::cached_value_at(Position* position) {
+  const ActionChain* chain = first_chain(position);
+  return chain != nullptr ? scheduler_.cached_value(chain) : placeholder_sUnIdent->_name;
+}
+
+sAnyval* ActionChainTable::value_of_name(std::string_view name, Position* position) {
+  const auto* found = names_.definition(name, position);
+  if (found == nullptr) return nullptr;
+  const auto [chain, index] = found->value;
+  sAnyval* value = scheduler_.value(chain);
+  const auto* values = as<sList>(value);
+  return values != nullptr ? list_nth(values->_list, index) : value;
+}
+
+Position* ActionChainTable::definition_position(std::string_view name, Position* position) const {
+  const auto* found = names_.definition(name, position);
+  return found != nullptr ? found->key : nullptr;
+}
+
+Environment* ActionChainTable::tracking_env(Environment* env) {
+  ActionChain* chain = scheduler_.evaluating();
+  return chain != nullptr ? chain->tracking_env(alloc_, names_, env) : env;
+}
+
+}  // namespace rekon

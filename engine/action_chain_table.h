@@ -1,0 +1,48 @@
+// The incremental core: actions posted at positions, computed on demand and memoised.
+#pragma once
+
+#include "engine/scheduler.h"
+
+namespace rekon {
+
+// Every name that a step looks up is a dependency of that step. Adding or removing a definition
+// invalidates exactly the steps that it reaches, and computes nothing. The table keeps alive all
+// that is posted in it.
+class ActionChainTable : public Traceable {
+ public:
+  explicit ActionChainTable(IovAllocator* alloc) : alloc_(alloc) {}
+
+  // Posts `action` before or behind what is already posted at `position`.
+  void add(Position* position, Action* action, bool front);
+  // Removes all that is posted there. Nothing may be being computed. The position itself is not
+  // told.
+  void remove(Position* position);
+  // Tells the last position first.
+  void invalidate_all();
+
+  // The value of the first action at `position`, or the text "-PLACEHOLDER" when there is none.
+  sAnyval* value_at(Position* position);
+  // The same, but null in place of computing.
+  sAnyval* cached_value_at(Position* position);
+
+  // These see the definition at or nearest before `position`, and answer null without one.
+  sAnyval* value_of_name(std::string_view name, Position* position);
+  Position* definition_position(std::string_view name, Position* position) const;
+
+  // `env`, with its lookups recorded for the step that is running, if one is.
+  Environment* tracking_env(Environment* env);
+
+  Scheduler::Inquiry inquire() { return Scheduler::Inquiry(scheduler_); }
+
+ private:
+  ActionChain* first_chain(Position* position) const;
+  void invalidate_dependants(const Name* name, Position* origin);
+
+  IovAllocator* alloc_;
+  PositionMap<Site*> sites_{alloc_};
+  NameTable names_{alloc_};
+  Scheduler scheduler_{alloc_, names_};
+  std::uint64_t latest_wave_ = 0;
+};
+
+}  // namespace rekon

@@ -1,0 +1,25 @@
+#include "engine/action_context.h"
+
+#include "platform/values/constructors.h"
+
+namespace rekon {
+namespace {
+
+sAnyval* call(IovAllocator* alloc, IOvxComponent* component, sAnyval* first, sAnyval* second) {
+  UfxCallContext context{alloc, nullptr};
+  sAnyval* inputs[] = {first, second};
+  sAnyval* output = nullptr;
+  return component->Eval(&context, 2, inputs, &output) == S_OK ? output : nullptr;
+}
+
+}  // namespace
+
+sAnyval* ActionContext::compile(sAnyval* expression, Environment* env) const {
+  return call(alloc, compiler, env != nullptr ? aEnv::mk(alloc, env) : nullptr, expression);
+}
+
+sAnyval* ActionContext::evaluate(sAnyval* code, Environment* env) const {
+  return is<sLambda>(code) ? call(alloc, evaluator, code, aEnv::mk(alloc, env)) : code;
+}
+
+}  // namespace rekon

@@ -1,0 +1,36 @@
+// What all the actions of one engine work with.
+#pragma once
+
+#include "interfaces/component.h"
+#include "interfaces/environment.h"
+
+namespace rekon {
+
+// It takes no references, and outlives the actions.
+struct ActionContext {
+  IovAllocator* alloc = nullptr;
+  IOvxComponent* compiler = nullptr;
+  IOvxComponent* evaluator = nullptr;
+  Environment* built_ins = nullptr;  // What is visible above the first region.
+
+  // Code whose parameters are the names that `env`, which may be null, leaves unresolved. Should
+  // even an error fail to compile, that error value itself.
+  sAnyval* compile(sAnyval* expression, Environment* env = nullptr) const;
+
+  // Runs code with its parameters looked up in `env`; null when the evaluator fails. What is no
+  // code is its own value.
+  sAnyval* evaluate(sAnyval* code, Environment* env) const;
+};
+
+// `value` if it is a whole compiled expression, else null.
+inline const sLambda* as_code(const sAnyval* value) {
+  const auto* lambda = as<sLambda>(value);
+  return lambda != nullptr && (lambda->_flags & kLambdaCompiledUnit) != 0 ? lambda : nullptr;
+}
+
+// The identifiers that `code` needs values for.
+inline const sCons* free_names(const sAnyval* code) {
+  return as_code(code) != nullptr ? as_code(code)->_bvs : nullptr;
+}
+
+}  // namespace rekon

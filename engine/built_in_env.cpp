@@ -1,0 +1,62 @@
+#include "engine/built_in_env.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/marks.h"
+#include "platform/values/units.h"
+
+namespace rekon {
+namespace {
+
+// In symbolic mode only functions with hidden arguments are found, and not these.
+constexpr std::string_view kNeverSymbolic[] = {"Bulstoer", "Rkadapt", "Stiffb", "Stiffr"};
+
+class BuiltInEnv final : public Environment {
+ public:
+  BuiltInEnv(IovAllocator* alloc, IFunctionManager* functions, ICoreUnits* units,
+             const int* unit_system)
+      : alloc_(alloc), functions_(functions), units_(units), unit_system_(unit_system) {}
+
+  sAnyval* lookup(const char* name) override {
+    const bool called = std::string_view(name).ends_with(f_suffix);
+    sAnyval* value = called ? nullptr : unit(name);
+    return value != nullptr ? value : function(defined_name(name));
+  }
+
+ private:
+  sAnyval* unit(const char* name) const {
+    sUnit found{};
+    double magnitude = 0;
+    if (units_ == nullptr || units_->getsunit(*unit_system_, name, &found, &magnitude) != S_OK) {
+      return nullptr;
+    }
+    return aUnitedValue::mk(alloc_, aUnit::mk(alloc_, found._powers),
+                            make_number(alloc_, magnitude));
+  }
+
+  sAnyval* function(std::string_view name) const {
+    const std::string plain(without_suffix(name, s_suffix));
+    const sUfxFuncInfo* info = nullptr;
+    if (functions_ == nullptr || functions_->LookupN(plain.c_str(), &info) != S_OK) return nullptr;
+    if (name.ends_with(s_suffix) &&
+        (info->_hidden_args == nullptr || std::ranges::count(kNeverSymbolic, plain) > 0)) {
+      return nullptr;
+    }
+    return aFunction::mk(alloc_, info);
+  }
+
+  IovAllocator* alloc_;
+  IFunctionManager* functions_;
+  ICoreUnits* units_;
+  const int* unit_system_;
+};
+
+}  // namespace
+
+Environment* make_builtin_env(IovAllocator* alloc, IFunctionManager* functions, ICoreUnits* units,
+                              const int* unit_system) {
+  return gc_new<BuiltInEnv>(alloc, alloc, functions, units, unit_system);
+}
+
+}  // namespace rekon

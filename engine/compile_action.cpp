@@ -1,0 +1,147 @@
+#include "engine/compile_action.h"
+
+#include <utility>
+
+#include "engine/definition_rewriting.h"
+#include "engine/environments.h"
+#include "engine/eval_action.h"
+#include "engine/left_side.h"
+#include "engine/marks.h"
+#include "platform/values/table_env.h"
+#include "platform/values/units.h"
+#include "support/sexp.h"
+
+namespace rekon {
+namespace {
+
+// All that the call of Compile10 may know when it is itself compiled.
+constexpr std::string_view kRecompilationNames[] = {
+    "Compile10", "-mkEnv", "-mkListOfUV", "-mkListAllowAllUnits", "-mkList", "NotifyIntermediate"};
+
+class DefiningAction : public Action {
+ public:
+  DefiningAction(const ActionContext& context, sAnyval* lhs, sAnyval* rhs)
+      : context_(context), lhs_(lhs), rhs_(rhs) {}
+
+  const sCons* defined_names() override {
+    try {
+      return names_defined_by(context_.alloc, lhs_, rhs_);
+    } catch (const char*) {
+      return nullptr;  // The text becomes the value when the action is compiled.
+    }
+  }
+
+ protected:
+  const ActionContext& context_;
+  sAnyval* lhs_;
+  sAnyval* rhs_;
+};
+
+// Compiles twice. The draft shows which names are free. Then those that are built in, the operators
+// above all, are compiled into the code with their present values, and only they are read by this
+// step: a new value of any other name repeats no more than the evaluation.
+class CompileAction final : public DefiningAction {
+ public:
+  using DefiningAction::DefiningAction;
+
+  const sCons* inputs() override {
+    if (draft_ == nullptr) draft_ = make_draft();
+    return free_names(draft_->code);
+  }
+
+  StepResult step(Environment* env) override {
+    const Draft draft = *(draft_ != nullptr ? std::exchange(draft_, nullptr) : make_draft());
+    const sCons* known = names_to_bind(draft, env);
+    if (known == nullptr) {
+      return StepResult::continue_with(make_eval_action(context_, draft.code, draft.bindings));
+    }
+    // Run as a part of this step, the call is forgotten as soon as it has made the code.
+    return make_eval_action(context_, recompilation(draft, known), draft.bindings)->step(env);
+  }
+
+ private:
+  struct Draft {
+    sAnyval* expression;
+    bool is_plot;
+    Environment* bindings;
+    sAnyval* code;
+  };
+
+  RewrittenDefinition rewrite() const {
+    try {
+      return rewrite_definition(context_.alloc, lhs_, rhs_);
+    } catch (const char* text) {
+      return {sexp_build(context_.alloc, "(-mkError '%s)", text)};
+    }
+  }
+
+  Draft* make_draft() const {
+    IovAllocator* alloc = context_.alloc;
+    const auto [expression, bindings, is_plot] = rewrite();
+    Environment* table =
+        bindings != nullptr ? make_table_env(alloc, bindings)->environment : nullptr;
+    return gc_new<Draft>(alloc, expression, is_plot, table, context_.compile(expression));
+  }
+
+  // A range stays a parameter, so that the evaluator can loop over it. Only a plot takes them all.
+  const sCons* names_to_bind(const Draft& draft, Environment* env) const {
+    if (draft.is_plot) return free_names(draft.code);
+    ListBuilder known(context_.alloc);
+    for (sAnyval* parameter : elements(free_names(draft.code))) {
+      const std::string_view name = looked_up_name(parameter);
+      if (lookup(context_.built_ins, name) && !is<sRange>(value_part(lookup(env, name)))) {
+        known.append(parameter);
+      }
+    }
+    return known.cells();
+  }
+
+  // Code that compiles the expression with the values of the `known` names.
+  sAnyval* recompilation(const Draft& draft, const sCons* known) const {
+    IovAllocator* alloc = context_.alloc;
+    sCons* entries = nullptr;
+    for (sAnyval* parameter : elements(known)) {
+      sAnyval* name = aIdentifier::mk(alloc, looked_up_name(parameter));
+      entries = Cons::mk(alloc, sexp_build(alloc, "`(%a ,%a)", name, parameter), entries);
+    }
+    Environment* env = make_restricted_env(alloc, kRecompilationNames, context_.built_ins);
+    return context_.compile(
+        sexp_build(alloc, "(Compile10 (-mkEnv (-mkListOfUV ^%c)) '%a)", entries, draft.expression),
+        make_unmangling_env(alloc, env));
+  }
+
+  Draft* draft_ = nullptr;  // Kept only from the question for the inputs to the step.
+};
+
+// Asks the optimiser for a better right side, and has that compiled; failing that, the given one.
+class OptimizeAction final : public DefiningAction {
+ public:
+  using DefiningAction::DefiningAction;
+
+  StepResult step(Environment* env) override {
+    sAnyval* operand = symbolic_operand(rhs_);
+    sAnyval* best = optimized(operand != nullptr ? operand : rhs_, env);
+    sAnyval* rhs = in_mode(context_.alloc, operand != nullptr, best);
+    return StepResult::continue_with(make_compile_action(context_, lhs_, rhs, false));
+  }
+
+ private:
+  sAnyval* optimized(sAnyval* rhs, Environment* env) const {
+    const auto* pair = as<sPair>(rhs);
+    if (pair == nullptr) return rhs;
+    sAnyval* call = sexp_build(context_.alloc, "(-Optimize10 '%a %a)", pair->_first, pair->_second);
+    sAnyval* answer = context_.evaluate(context_.compile(call),
+                                        make_filtering_env(context_.alloc, env, FilterOutRanges));
+    return answer == nullptr || is<sError>(answer) ? pair->_first : answer;
+  }
+};
+
+}  // namespace
+
+Action* make_compile_action(const ActionContext& context, sAnyval* lhs, sAnyval* rhs,
+                            bool optimize) {
+  if (optimize) return gc_new<OptimizeAction>(context.alloc, context, lhs, rhs);
+  return gc_new<CompileAction>(context.alloc, context, lhs, rhs);
+}
+
+}  // namespace rekon

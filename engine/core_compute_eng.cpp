@@ -1,0 +1,103 @@
+// The life of the engine object, and the events that it sends.
+#include "engine/core_compute_eng.h"
+
+#include "engine/built_in_env.h"
+#include "engine/environments.h"
+#include "platform/com/activation.h"
+#include "platform/values/shared.h"
+#include "support/debug.h"
+
+namespace rekon {
+namespace {
+
+template <class T>
+HRESULT hand_out(T* object, T** out) {
+  if (out == nullptr) return E_POINTER;
+  if (object == nullptr) return E_FAIL;
+  *out = object;
+  return S_OK;
+}
+
+}  // namespace
+
+CCoreComputeEng::~CCoreComputeEng() { debug_hook().NotifyDestruction("CCoreComputeEng"); }
+
+HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, IContinue* cont,
+                                    IFunctionManager* fm, IOvxComponent* symbolic) try {
+  if (session_) return E_FAIL;
+  const auto allocator = query<IovAllocator>(gc);
+  if (!allocator) return E_INVALIDARG;
+  turn_on_united_values();
+  set_debug_sink(debugSink);
+
+  IovAllocator* alloc = allocator.get();
+  std::unique_ptr<Session> session(new Session{
+      {},
+      gc,
+      allocator,
+      cont,
+      symbolic,
+      CreateOvxComponent(kTranslatorProgID, nullptr),
+      CreateOvxComponent(CLSID_Compiler, alloc),
+      create_instance<ICoreUnits>(kUnitsProgID),
+  });
+  if (!session->compiler) return E_FAIL;
+
+  Environment* known =
+      make_env_chain(alloc, make_builtin_env(alloc, fm, session->units.get(), &unit_system_),
+                     make_anchored_env(alloc, &session->table, &requests_.anchor()));
+  session->context = {
+      alloc, session->compiler.get(), this,
+      make_env_chain(alloc, make_symbolic_env(alloc), make_font_stripping_env(alloc, known))};
+  session_ = std::move(session);
+  return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT CCoreComputeEng::Unload() {
+  if (serving_) return E_FAIL;
+  requests_.clear();
+  session_.reset();
+  return S_OK;
+}
+
+HRESULT CCoreComputeEng::GetGarbageCollector(IGarbageCollector** out) {
+  return hand_out(session_ ? session_->collector.get() : nullptr, out);
+}
+
+HRESULT CCoreComputeEng::GetAllocator(IovAllocator** out) {
+  return hand_out(session_ ? allocator() : nullptr, out);
+}
+
+Environment* CCoreComputeEng::ActiveEnvironment(RKNode& node) {
+  Environment* above = make_positional_env(allocator(), &table(), &node);
+  return table().tracking_env(make_env_chain(allocator(), CurrentEnvironment(), above));
+}
+
+void CCoreComputeEng::BeginNodeComputation(RKNode& node) {
+  ++depth_;
+  NotifyChanged(node.handle(), kStatusComputing);
+}
+
+void CCoreComputeEng::EndNodeComputation(RKNode& node) {
+  --depth_;
+  NotifyChanged(node.handle(), kStatusComputed);
+}
+
+// An edit that a sink makes meanwhile is announced from within that edit.
+void CCoreComputeEng::AnnounceStale() {
+  for (const RequestHandle h : std::exchange(stale_, {})) NotifyChanged(h, kStatusStale);
+}
+
+void CCoreComputeEng::NotifyChanged(RequestHandle h, RequestStatus status) {
+  const RKNode* node = NodeFromHandle(h);
+  if (node == nullptr || node->removed) return;
+  broadcast([&](IRekonClient* sink) { return sink->NotifyChanged(h, status); });
+}
+
+void CCoreComputeEng::ContinuingAction(bool may_interrupt) {
+  broadcast([&](IRekonClient* sink) { return sink->ContinuingAction(kNoRequest, may_interrupt); });
+}
+
+}  // namespace rekon

@@ -1,0 +1,165 @@
+#include "engine/definition_rewriting.h"
+
+#include <string>
+
+#include "engine/left_side.h"
+#include "platform/values/cells.h"
+#include "platform/values/chains.h"
+#include "platform/values/names.h"
+#include "platform/values/shared.h"
+#include "support/sexp.h"
+#include "support/suffixes.h"
+#include "support/value_helpers.h"
+
+namespace rekon {
+namespace {
+
+class Rewriter {
+ public:
+  Rewriter(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs)
+      : alloc_(alloc), left_(alloc, lhs), names_(left_.defined_names()), fallbacks_(alloc) {
+    sAnyval* operand = symbolic_operand(rhs);
+    symbolic_ = operand != nullptr;
+    rhs_ = symbolic_ ? operand : rhs;
+    is_alias_ = is<sIdentifier>(lhs) && is<sIdentifier>(rhs_);
+    if (symbolic_ && is_alias_ && values_equal(lhs, rhs_)) {
+      rhs_ = aSymbolicExpression::mk(alloc, as<sIdentifier>(lhs)->name());
+    }
+  }
+
+  RewrittenDefinition rewrite() {
+    if (left_.arrays() != nullptr) prepare_arrays();
+    const bool is_plot = is_call(rhs_, plot_STRING);
+    if (is_plot) bind_plot_variables();
+    sAnyval* expression = names_ != nullptr ? definition() : evaluation(is_plot);
+    return {expression, fallbacks_.cells(), is_plot};
+  }
+
+ private:
+  template <class... Arguments>
+  sAnyval* build(const char* text, Arguments... arguments) const {
+    return sexp_build(alloc_, text, arguments...);
+  }
+
+  static bool is_call(const sAnyval* expression, std::string_view head) {
+    const auto* list = as<sList>(expression);
+    return list != nullptr && is_named(list_nth(list->_list, 0), head);
+  }
+
+  void fall_back(sAnyval* name, sAnyval* value) {
+    fallbacks_.append(build("(%a %a)", name, value));
+  }
+
+  // An array need not exist yet, and its right side reads it under another name.
+  void prepare_arrays() {
+    for (sAnyval* array : elements(left_.arrays())) {
+      fall_back(array, aUnitedValue::mk(alloc_, sIndeterminateUnitZero, make_matrix(alloc_, 1, 1)));
+    }
+    rhs_ = map_leaves(alloc_, rhs_, [&](sAnyval* leaf) {
+      return left_.defines_array(leaf) ? add_rhs_suffix_if_id(alloc_, leaf) : leaf;
+    });
+  }
+
+  void bind_plot_variables() {
+    VariableCollector collector(alloc_, VariableCollector::kTakeHeads);
+    collector.search(rhs_);
+    sAnyval* unbound = aString::mk(alloc_, "-plotvar");
+    for (sAnyval* variable : elements(collector.variables())) fall_back(variable, unbound);
+  }
+
+  sAnyval* evaluation(bool is_plot) const {
+    return in_mode(alloc_, symbolic_, is_plot ? build("(-RANGE_LOOP_PROTECT %a)", rhs_) : rhs_);
+  }
+
+  sAnyval* definition() {
+    const Bindings bindings =
+        is_recursive() ? Bindings{recursive_binding()} : left_.bindings(rhs_, symbolic_);
+    sAnyval* values = rewrite_let(bindings, build("(-mkListOfUV ^%c)", names_));
+    if (left_.arrays() != nullptr) return range_loop(values);
+    // Only an alias may take a range whole.
+    return build(is_alias_ ? "(-RANGE_LOOP_PROTECT %a)" : "(-RANGE_LOOP_PROTECT () %a)", values);
+  }
+
+  bool is_recursive() const {
+    sAnyval* body = nullptr;
+    sCons* parameters = nullptr;
+    return names_->_tl == nullptr && left_.arrays() == nullptr &&
+           sexp_match(rhs_, "(-lambda (%...) %a)", &parameters, &body) &&
+           contains_call(body, as<sIdentifier>(names_->_hd)->name());
+  }
+
+  // A function that calls its own name means the earlier function of that name, and itself only
+  // when there is none.
+  Binding recursive_binding() {
+    sAnyval* f = names_->_hd;
+    sAnyval* function = in_mode(alloc_, symbolic_, rhs_);
+    sAnyval* earlier = symbolic_ ? in_mode(alloc_, true, f) : add_f_suffix_if_id(alloc_, f);
+    if (!symbolic_) fall_back(earlier, aString::mk(alloc_, "-undefined"));
+    return {f, build("(-ov_if (IsLambda %a) %a (-let ((%a %a)) %a))", earlier, function, f,
+                     function, f)};
+  }
+
+  // `body` under the bindings, the first outermost. They are calls because a name that a "-let"
+  // binds would be seen by its own value.
+  sAnyval* rewrite_let(const Bindings& bindings, sAnyval* body) const {
+    for (auto binding = bindings.rbegin(); binding != bindings.rend(); ++binding) {
+      const auto [target, value] = *binding;
+      if (const auto* part = as<sList>(target)) {
+        sAnyval* array = list_nth(part->_list, 1);
+        body = build("((-lambda (%a) (-sequence ((-localassign %a %a) %a))) %a)", array, target,
+                     value, body, array);
+      } else {
+        body = build("((-lambda (%a) %a) %a)", target, body, value);
+      }
+    }
+    return body;
+  }
+
+  // The loop hands each turn's values to the next, twice over. Names that are defined whole take
+  // part through parameters that nothing reads.
+  sAnyval* range_loop(sAnyval* turn) const {
+    ListBuilder targets(alloc_), sources(alloc_), zeros(alloc_);
+    for (sAnyval* array : elements(left_.arrays())) {
+      targets.append(array);
+      sources.append(add_rhs_suffix_if_id(alloc_, array));
+    }
+    for (int k = list_length(left_.identifiers()) - 1; k >= 0; --k) {
+      targets.append(aIdentifier::mk(alloc_, "-dummy-ca1-" + std::to_string(k)));
+      sources.append(aIdentifier::mk(alloc_, "-dummy-ca2-" + std::to_string(k)));
+      zeros.append(sComplexZero);
+    }
+    const sCons* indices = left_.index_variables();
+    return build(
+        "(-RANGE_LOOP_PROTECT (^%c ^%c) (-range_loop (-mkListOfUV ^%c) (-mkListOfUV ^%c)"
+        " (-mkListOfUV ^%c) (-lambda (^%c ^%c ^%c) %a) ORIGIN))",
+        indices, names_, left_.matrix_definitions(symbolic_), zeros.cells(), indices,
+        targets.cells(), sources.cells(), indices, turn);
+  }
+
+  IovAllocator* alloc_;
+  const LeftSide left_;
+  const sCons* names_;
+  sAnyval* rhs_;
+  bool symbolic_;
+  bool is_alias_;
+  ListBuilder fallbacks_;
+};
+
+}  // namespace
+
+sAnyval* symbolic_operand(sAnyval* expression) {
+  sAnyval* operand = nullptr;
+  return sexp_match(expression, "(-SYMBOLIC_EVAL %a)", &operand) ? operand : nullptr;
+}
+
+sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
+  sCons* names = LeftSide(alloc, lhs).defined_names();
+  if (symbolic_operand(rhs) == nullptr) return names;
+  return list_map(alloc, names, [&](sAnyval* name) { return add_s_suffix_if_id(alloc, name); });
+}
+
+RewrittenDefinition rewrite_definition(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
+  return Rewriter(alloc, lhs, rhs).rewrite();
+}
+
+}  // namespace rekon

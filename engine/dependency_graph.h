@@ -1,0 +1,85 @@
+// Who defines a name, and who has read it. All of it lives in collector memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/action.h"
+#include "platform/collector/traceable.h"
+#include "support/ord_map.h"
+
+namespace rekon {
+
+class ActionChain;
+
+// One cell of a null-terminated list.
+template <class T>
+struct Link {
+  T item;
+  Link* next;
+};
+
+inline bool position_less(const Position* a, const Position* b) { return a->Precedes(b); }
+
+template <class Value>
+using PositionMap = OrdMap<Position*, Value, position_less>;
+
+struct Definition {
+  ActionChain* chain;
+  int index;  // Among the names that the chain's action defines.
+};
+
+struct Dependant {
+  Position* position;
+  ActionChain* chain;  // In a search, null is the first chain at the position.
+};
+
+// One interned name.
+struct Name {
+  static bool dependant_less(Dependant a, Dependant b) {
+    if (a.position != b.position) return a.position->Precedes(b.position);
+    return std::less<>{}(a.chain, b.chain);
+  }
+  using Dependants = OrdMap<Dependant, std::monostate, dependant_less>;
+
+  Name(IovAllocator* alloc, std::string_view text)
+      : text(text), definitions(alloc), dependants(alloc) {}
+
+  std::string_view text;
+  PositionMap<Definition> definitions;
+  Dependants dependants;
+};
+
+// Everything that is posted at one position.
+struct Site {
+  Position* position;
+  Link<ActionChain*>* chains = nullptr;  // The first gives the position its value.
+  Link<Name*>* names = nullptr;          // What they define.
+  std::uint64_t latest_wave = 0;         // The last wave of invalidation that came here.
+};
+
+// The names that are defined or read anywhere.
+class NameTable {
+ public:
+  explicit NameTable(IovAllocator* alloc) : alloc_(alloc) {}
+
+  Name* find(std::string_view text) const;
+  Name* intern(std::string_view text);
+  // Forgets a name once nobody defines or reads it.
+  void prune(const Name* name);
+
+  // The definition at or nearest before `position`; null when there is none, or no position.
+  const PositionMap<Definition>::Node* definition(std::string_view text, Position* position) const;
+
+ private:
+  IovAllocator* alloc_;
+  TracedHashMap<std::string_view, Name*> names_;
+};
+
+// A name with a font prefix falls back on the built-in variable of its plain name, whatever the
+// worksheet has defined in between. Such readers are kept apart, under this name.
+inline std::string fallback_name(std::string_view plain) { return "_FONT_" + std::string(plain); }
+
+}  // namespace rekon

@@ -1,0 +1,50 @@
+// Small environments, from which the view of a computation is put together. They are made in
+// collector memory and never deleted.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/action.h"
+#include "interfaces/collector.h"
+
+namespace rekon {
+
+class ActionChainTable;
+
+inline sAnyval* lookup(Environment* env, std::string_view name) {
+  return env->lookup(std::string(name).c_str());
+}
+
+// Asks `second`, and `first` only when that has no answer.
+Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment* second);
+
+// The definitions above `position`.
+Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position);
+
+// The definitions down to the position that `*anchor` holds at the time of the lookup, its own
+// included; none while that is null.
+Environment* make_anchored_env(IovAllocator* alloc, ActionChainTable* table,
+                               Position* const* anchor);
+
+// Answers a name used in symbolic mode with the identifier of the plain name.
+Environment* make_symbolic_env(IovAllocator* alloc);
+
+// Takes a name in function position as the name itself.
+Environment* make_unmangling_env(IovAllocator* alloc, Environment* inner);
+
+// Tries a name that is not bound once more without its font prefix.
+Environment* make_font_stripping_env(IovAllocator* alloc, Environment* inner);
+
+// Admits only the names in `allowed`, which must outlive it.
+Environment* make_restricted_env(IovAllocator* alloc, std::span<const std::string_view> allowed,
+                                 Environment* inner);
+
+// Hides the names whose values `filter` does not accept.
+using Filter = bool (*)(const sAnyval* value);
+Environment* make_filtering_env(IovAllocator* alloc, Environment* inner, Filter filter);
+
+inline bool FilterOutRanges(const sAnyval* value) { return value != nullptr && value->type != Rng; }
+
+}  // namespace rekon

@@ -1,0 +1,88 @@
+// The engine as the evaluator of its own actions, and as an interpreter of text.
+#include <cstdio>
+
+#include "engine/core_compute_eng.h"
+#include "platform/com/activation.h"
+#include "platform/values/constructors.h"
+#include "platform/values/shared.h"
+#include "runtime/execute.h"
+#include "support/sexp.h"
+
+namespace rekon {
+
+// `selector` says in which of the two environments the code's parameters are looked up.
+sAnyval* CCoreComputeEng::Run(sLambda* code, Environment* default_env, sAnyval* alternate_env,
+                              sAnyval* selector) try {
+  const Session& session = *session_;
+  Execute execute(session.collector.get(), allocator(), session.continue_callback,
+                  session.symbolic.get(), session.translator.get(), session.compiler.get(),
+                  &current_seed_, unit_system_, aEnv::mk(allocator(), default_env), alternate_env);
+  sAnyval* result = nullptr;
+  if (FAILED(execute.EvalLambdaInEnv(code, selector, &result))) throw "unknown error";
+  return result;
+} catch (...) {
+  return error_from_exception(allocator());
+}
+
+sAnyval* CCoreComputeEng::EvalInEngine(sLambda* code, sAnyval* environment) {
+  Environment* built_ins = table().tracking_env(CurrentEnvironment());
+  ContinuingAction(true);
+  sAnyval* result = Run(code, built_ins, environment, sComplexOne);
+  ContinuingAction(false);
+  return result;
+}
+
+HRESULT CCoreComputeEng::Eval(UfxCallContext*, int arity, sAnyval** inputs, sAnyval** output) {
+  if (arity != 2 || inputs == nullptr || output == nullptr || !is<sLambda>(inputs[0]) ||
+      (inputs[1] != nullptr && !is<sEnv>(inputs[1]))) {
+    return S_FALSE;
+  }
+  sAnyval* value = nullptr;
+  const auto evaluate = [&] {
+    value = EvalInEngine(as<sLambda>(inputs[0]), inputs[1]);
+    return S_OK;
+  };
+  // The call of an action belongs to the client's call that is being served already.
+  const HRESULT result = is_computing() ? evaluate() : Serve(evaluate);
+  if (SUCCEEDED(result)) *output = value;
+  return result;
+}
+
+bool CCoreComputeEng::EnsureInitialized() {
+  if (session_) return true;
+  const auto collector = create_instance<IGarbageCollector>(kCollectorProgID);
+  const auto functions = create_instance<IFunctionManager>(kFunctionManagerProgID);
+  if (!collector || !functions || FAILED(functions->LoadAllFunctions())) return false;
+  const auto symbolic = CreateOvxComponent(kSymbolicEngineProgID, nullptr);
+  if (!symbolic ||
+      FAILED(Initialize(10, 1, collector.get(), nullptr, functions.get(), symbolic.get()))) {
+    return false;
+  }
+  own_functions_ = functions;
+  return true;
+}
+
+// The message of the failure, or an empty one.
+const char* CCoreComputeEng::InterpretText(const char* text) {
+  sAnyval* expression = text != nullptr ? sexp_build(allocator(), text) : nullptr;
+  if (expression == nullptr) return "could not parse expression";
+  auto* code = as<sLambda>(action_context().compile(expression));
+  if (code == nullptr) return "could not compile expression";
+  const sAnyval* value = Run(code, CurrentEnvironment(), nullptr, nullptr);
+  return is<sError>(value) ? "could not evaluate expression" : "";
+}
+
+HRESULT CCoreComputeEng::Interpret(const char* text, int size, char* buffer) {
+  const char* message = "could not initialize compute engine";
+  if (EnsureInitialized()) {
+    message = "unknown error";
+    Serve([&] {
+      message = InterpretText(text);
+      return S_OK;
+    });
+  }
+  if (buffer != nullptr && size > 0) std::snprintf(buffer, size, "%s", message);
+  return *message == '\0' ? S_OK : S_FALSE;
+}
+
+}  // namespace rekon

@@ -1,0 +1,138 @@
+#include "engine/request_node.h"
+
+#include "engine/compile_action.h"
+#include "engine/core_compute_eng.h"
+#include "engine/definition_rewriting.h"
+#include "engine/left_side.h"
+#include "platform/values/forms.h"
+#include "platform/values/names.h"
+#include "platform/values/units.h"
+#include "support/sexp.h"
+#include "support/value_helpers.h"
+
+namespace rekon {
+namespace {
+
+struct DefinitionForm {
+  const char* pattern;
+  bool has_twin;  // The names are defined for the other mode of evaluation too.
+  bool optimize;
+};
+
+constexpr DefinitionForm kDefinitionForms[] = {
+    {"(-DEFINE %a %a)", true, false},
+    {"(-OPT_DEFINE %a %a)", true, true},
+    {"(-SINGLE_DEFINE %a %a)", false, false},
+};
+
+sAnyval* or_placeholder(sAnyval* operand) {
+  return operand != nullptr ? operand : placeholder_sUnIdent;
+}
+
+bool is_pending(const sAnyval* value) {
+  return is<sString>(value) && as<sString>(value)->text() == kPending;
+}
+
+// A bare unit stands for one of it.
+sAnyval* PairWithUnit(IovAllocator* alloc, sAnyval* value) {
+  return is<sUnit>(value) ? aPair::mk(alloc, sComplexOne, value) : value;
+}
+
+}  // namespace
+
+RKNode* RKNode::unit_mirror() const { return owner_.NodeFromHandle(unit_mirror_); }
+RKNode* RKNode::mirrored() const { return owner_.NodeFromHandle(mirrored_); }
+
+void RKNode::SetRequest(srkComputeRequest* request) {
+  if (request != nullptr && modifies_unit(*request)) return SetUnit(request->_unit_value);
+  owner_.table().remove(this);
+  if (request != nullptr) SetDefinition(request_to_expr(request, owner_.allocator()));
+}
+
+void RKNode::SetUnit(sAnyval* unit) {
+  RKNode* mirror = unit_mirror();
+  if (is_named(unit, placeholder_STRING)) {
+    if (mirror != nullptr) owner_.DeleteNode(*mirror);
+  } else {
+    if (mirror == nullptr) {
+      mirror = &owner_.requests().insert(owner_, RequestList::kBefore, this);
+      mirror->mirrored_ = handle_;
+      unit_mirror_ = mirror->handle();
+    }
+    mirror->SetRequest(rkComputeRequest::mk(owner_.allocator(), _Eval, unit));
+  }
+  Invalidated();
+}
+
+void RKNode::SetDefinition(sAnyval* expression) {
+  if (expression == nullptr || sexp_match(expression, "-PLACEHOLDER")) return;
+  const auto* list = as<sList>(expression);
+  if (list != nullptr && list->_list != nullptr) {  // An empty list would match any pattern.
+    for (const auto& form : kDefinitionForms) {
+      sAnyval *lhs = nullptr, *rhs = nullptr;
+      if (!sexp_match(expression, form.pattern, &lhs, &rhs)) continue;
+      lhs = or_placeholder(lhs);
+      rhs = or_placeholder(rhs);
+      PostAction(lhs, rhs, true, form.optimize);
+      if (!form.has_twin) return;
+      sAnyval* numeric = symbolic_operand(rhs);
+      sAnyval* twin = numeric != nullptr ? numeric : in_mode(owner_.allocator(), true, rhs);
+      return PostAction(lhs, twin, false, form.optimize);
+    }
+  }
+  PostAction(nullptr, expression, true, false);
+}
+
+void RKNode::PostAction(sAnyval* lhs, sAnyval* rhs, bool front, bool optimize) {
+  owner_.table().add(this, make_compile_action(owner_.action_context(), lhs, rhs, optimize), front);
+}
+
+sAnyval* RKNode::GetValue() {
+  sAnyval* value = owner_.table().cached_value_at(this);
+  if (value == nullptr) return nullptr;
+  sAnyval* unit = UnitValue();
+  return owner_.is_computing() && is_pending(unit) ? nullptr : DivideByUnit(value, unit);
+}
+
+sAnyval* RKNode::ValueWithoutUnits() {
+  sAnyval* value = owner_.table().value_at(this);
+  return DivideByUnit(value, UnitValue());
+}
+
+sAnyval* RKNode::UnitValue() {
+  sAnyval* unit = nullptr;
+  if (unit_mirror() != nullptr) owner_.getValue(unit_mirror_, &unit);
+  return unit != nullptr ? unit : sComplexOne;
+}
+
+sAnyval* RKNode::DivideByUnit(sAnyval* value, sAnyval* unit) const {
+  if (value == nullptr || is<sString>(value) || is<sError>(value)) return value;
+  IovAllocator* alloc = owner_.allocator();
+  return DivideOutUnits(alloc, PairWithUnit(alloc, value), PairWithUnit(alloc, unit));
+}
+
+bool RKNode::Precedes(const Position* other) const {
+  return other == nullptr || is_before(static_cast<const RKNode*>(other));
+}
+
+void RKNode::BeginUse() {
+  if (use_count_++ == 0) owner_.BeginNodeComputation(*this);
+}
+
+Environment* RKNode::Environment() { return owner_.ActiveEnvironment(*this); }
+
+void RKNode::EndUse() {
+  if (--use_count_ == 0) owner_.EndNodeComputation(*this);
+}
+
+void RKNode::Invalidated() {
+  owner_.NoteStale(handle_);
+  if (mirrored_ != kNoRequest) owner_.NoteStale(mirrored_);
+}
+
+bool RKNode::IsBuiltIn() const {
+  const Position* anchor = owner_.requests().anchor();
+  return anchor != nullptr && !anchor->Precedes(this);
+}
+
+}  // namespace rekon

@@ -1,0 +1,58 @@
+// One request of the worksheet, as a position of the action table.
+#pragma once
+
+#include "engine/action.h"
+#include "interfaces/server.h"
+#include "support/ord_list.h"
+
+namespace rekon {
+
+class CCoreComputeEng;
+
+// A node with a unit has a mirror: a request of its own, just above it, that evaluates the unit.
+class RKNode final : public OrdListNode, public Position {
+ public:
+  RKNode(CCoreComputeEng& owner, OrdList* list, RequestHandle handle)
+      : OrdListNode(list), owner_(owner), handle_(handle) {}
+
+  RequestHandle handle() const { return handle_; }
+  RKNode* previous_node() const { return static_cast<RKNode*>(prev); }
+
+  // The mirror of this node, and the node whose mirror this is. Either may be null.
+  RKNode* unit_mirror() const;
+  RKNode* mirrored() const;
+
+  // Replaces the request, or with a _unit_modify its unit. Null leaves nothing posted.
+  void SetRequest(srkComputeRequest* request);
+
+  // The value with the node's unit divided out. Both send events, so the caller keeps the node
+  // alive. GetValue answers null rather than compute the node, and while its unit is pending.
+  sAnyval* GetValue();
+  sAnyval* ValueWithoutUnits();
+
+  bool Precedes(const Position* other) const override;
+  void BeginUse() override;
+  rekon::Environment* Environment() override;
+  void EndUse() override;
+  Position* Previous() const override { return previous_node(); }
+  Position* Next() const override { return static_cast<RKNode*>(next); }
+  void Invalidated() override;
+  bool IsBuiltIn() const override;
+
+  bool removed = false;  // Its removal is queued, so it sends no more events.
+
+ private:
+  void SetUnit(sAnyval* unit);
+  void SetDefinition(sAnyval* expression);
+  void PostAction(sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
+  sAnyval* UnitValue();
+  sAnyval* DivideByUnit(sAnyval* value, sAnyval* unit) const;
+
+  CCoreComputeEng& owner_;
+  const RequestHandle handle_;
+  RequestHandle unit_mirror_ = kNoRequest;
+  RequestHandle mirrored_ = kNoRequest;
+  int use_count_ = 0;
+};
+
+}  // namespace rekon

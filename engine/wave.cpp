@@ -1,0 +1,80 @@
+#include "engine/wave.h"
+
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+#include "engine/action_chain.h"
+
+namespace rekon {
+namespace {
+
+// A depth-first walk with its own stack. It takes nothing from the collector, so the chains on that
+// stack stay in place even when they are released on the way.
+class Wave {
+ public:
+  Wave(NameTable& names, std::uint64_t number) : names_(names), number_(number) {}
+
+  void run(const Name* name, Position* origin) {
+    work_.push_back(Changed{name, origin});
+    while (!work_.empty()) {
+      const Work next = work_.back();
+      work_.pop_back();
+      const auto first_added = std::ssize(work_);
+      std::visit([this](auto work) { handle(work); }, next);
+      std::reverse(work_.begin() + first_added, work_.end());  // To be handled in the order added.
+    }
+  }
+
+ private:
+  struct Changed {
+    const Name* name;
+    Position* origin;
+  };
+  using Work = std::variant<Changed, ActionChain*, Position*>;
+
+  void handle(Changed change) {
+    const auto [name, origin] = change;
+    Position* const from = origin->Next();
+    const auto* redefinition = from != nullptr ? name->definitions.ceiling(from) : nullptr;
+    const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
+    if (origin->IsBuiltIn()) {
+      add_dependants(name->dependants.first(), stop);
+      const Name* fallback = names_.find(fallback_name(name->text));
+      if (fallback != nullptr) add_dependants(fallback->dependants.first(), nullptr);
+    } else if (from != nullptr) {
+      add_dependants(name->dependants.ceiling({from, nullptr}), stop);
+    }
+  }
+
+  void add_dependants(const Name::Dependants::Node* node, const Position* last) {
+    for (; node != nullptr; node = node->next()) {
+      if (last != nullptr && last->Precedes(node->key.position)) break;
+      work_.push_back(node->key.chain);
+    }
+  }
+
+  void handle(ActionChain* chain) {
+    chain->invalidate(names_);
+    Site* site = chain->site();
+    if (std::exchange(site->latest_wave, number_) == number_) return;
+    for (auto* name = site->names; name != nullptr; name = name->next) {
+      work_.push_back(Changed{name->item, site->position});
+    }
+    work_.push_back(site->position);
+  }
+
+  void handle(Position* position) { position->Invalidated(); }
+
+  NameTable& names_;
+  const std::uint64_t number_;
+  std::vector<Work> work_;
+};
+
+}  // namespace
+
+void send_wave(NameTable& names, const Name* name, Position* origin, std::uint64_t number) {
+  Wave(names, number).run(name, origin);
+}
+
+}  // namespace rekon

@@ -1,0 +1,226 @@
+// The incremental core by itself, with actions that only add up names.
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <functional>
+#include <random>
+
+#include "engine/action_chain_table.h"
+#include "engine/environments.h"
+#include "platform/collector/handles.h"
+#include "platform/values/constructors.h"
+#include "platform/values/shared.h"
+#include "support/list.h"
+#include "tests/fixtures/fixtures.h"
+
+namespace rekon {
+namespace {
+
+using test::gc;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class ActionTable : public testing::Test {
+ protected:
+  // Defines `name` as `constant` plus the values of `reads`, of which a missing one counts 0.
+  struct Line final : Position, Action {
+    Line(ActionTable& sheet, int number) : sheet(sheet), number(number) {}
+
+    bool Precedes(const Position* other) const override {
+      return other == nullptr || number < static_cast<const Line*>(other)->number;
+    }
+    void BeginUse() override { ++sheet.uses; }
+    rekon::Environment* Environment() override {
+      return sheet.table->tracking_env(make_positional_env(gc(), sheet.table.get(), this));
+    }
+    void EndUse() override { --sheet.uses; }
+    Position* Previous() const override { return sheet.line(number - 1); }
+    Position* Next() const override { return sheet.line(number + 1); }
+    void Invalidated() override { sheet.told.push_back(number); }
+    bool IsBuiltIn() const override { return false; }
+
+    const sCons* defined_names() override { return make_list(gc(), aIdentifier::mk(gc(), name)); }
+    const sCons* inputs() override {
+      if (!sheet.announce_inputs) return nullptr;
+      ListBuilder names(gc());
+      for (const auto& read : reads) names.append(aIdentifier::mk(gc(), read + "-rf-"));
+      known_inputs = names.cells();
+      return names.cells();
+    }
+    StepResult step(rekon::Environment* env) override {
+      sheet.ran.push_back(number);
+      double sum = constant;
+      sAnyval* error = nullptr;
+      for (const auto& read : reads) {
+        sAnyval* value = env->lookup(read.c_str());
+        if (is<sError>(value)) error = value;
+        if (is<sComplex>(value)) sum += as<sComplex>(value)->data.rp;
+      }
+      if (outcome) return StepResult::done(outcome());
+      return StepResult::done(error != nullptr ? error : make_number(gc(), sum));
+    }
+
+    ActionTable& sheet;
+    int number;
+    std::string name;
+    double constant = 0;
+    std::vector<std::string> reads;
+    std::function<sAnyval*()> outcome;
+    ConsHandle known_inputs;
+  };
+
+  ~ActionTable() override { EXPECT_EQ(uses, 0); }
+
+  Line* line(int number) {
+    return number >= 0 && number < std::ssize(lines) ? &lines[number] : nullptr;
+  }
+
+  Line& set(int number, std::string name, double constant, std::vector<std::string> reads = {}) {
+    while (line(number) == nullptr) lines.emplace_back(*this, lines.size());
+    Line& target = lines[number];
+    table->remove(&target);
+    target.name = name;
+    target.constant = constant;
+    target.reads = reads;
+    table->add(&target, &target, true);
+    return target;
+  }
+
+  // Each line reads the `width` lines above it.
+  void set_ladder(int length, int width) {
+    for (int k = 0; k < length; ++k) {
+      std::vector<std::string> reads;
+      for (int back = 1; back <= width; ++back) reads.push_back("x" + std::to_string(k - back));
+      set(k, "x" + std::to_string(k), width == 1, reads);
+    }
+  }
+
+  std::string value(int number) { return test::show(table->value_at(line(number))); }
+
+  std::deque<Line> lines;
+  std::unique_ptr<ActionChainTable> table = std::make_unique<ActionChainTable>(gc());
+  std::vector<int> told, ran;
+  int uses = 0;
+  bool announce_inputs = true;
+};
+
+TEST_F(ActionTable, AWaveEndsAtTheNextDefinitionAndTellsDependantsFirstAndOnce) {
+  set(0, "x", 1);
+  set(1, "y", 0, {"x"});
+  set(2, "z", 0, {"x", "y"});
+  set(3, "x", 7);
+  set(4, "w", 0, {"x"});
+  set(5, "v", 0, {"z-f-"});
+  EXPECT_THAT(ran, IsEmpty());
+  EXPECT_EQ(value(5), "2");
+  EXPECT_EQ(value(4), "7");
+
+  ran.clear();
+  table->remove(line(0));
+  EXPECT_THAT(told, ElementsAre(5, 2, 1));
+  EXPECT_THAT(ran, IsEmpty());
+  EXPECT_EQ(table->cached_value_at(line(1)), nullptr);
+  EXPECT_EQ(value(4), "7");
+  EXPECT_EQ(value(5), "0");
+  EXPECT_THAT(ran, ElementsAre(1, 2, 5));
+  EXPECT_EQ(value(0), "\"-PLACEHOLDER\"");
+
+  told.clear();
+  table->invalidate_all();
+  EXPECT_THAT(told, ElementsAre(5, 4, 3, 2, 1));
+}
+
+TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
+  constexpr int kLines = 12;
+  std::mt19937 random(1);
+  const auto any_name = [&] { return std::string(1, 'a' + random() % 4); };
+  for (int k = 0; k < kLines; ++k) set(k, any_name(), 1);
+  std::map<int, std::string> shown;
+  for (int round = 0; round < 1000; ++round) {
+    const int edited = random() % kLines;
+    announce_inputs = random() % 2;
+    set(edited, any_name(), random() % 9, {any_name(), any_name()});
+    shown.erase(edited);
+    for (const int stale : std::exchange(told, {})) shown.erase(stale);
+
+    std::map<std::string, double> model;
+    for (Line& each : lines) {
+      double sum = each.constant;
+      for (const auto& read : each.reads) sum += model[read];
+      model[each.name] = sum;
+      if (!shown.contains(each.number) && random() % 3 == 0)
+        shown[each.number] = value(each.number);
+      if (!shown.contains(each.number)) continue;
+      ASSERT_EQ(shown[each.number], test::show(make_number(gc(), sum))) << "round " << round;
+    }
+  }
+}
+
+TEST_F(ActionTable, ACircumstantialResultServesOneInquiryOnly) {
+  const std::function<sAnyval*()> outcomes[] = {
+      [] { return aError::mk(gc(), "interrupted"); },
+      [] { return sError_OutOfMemory; },
+      []() -> sAnyval* { throw std::bad_alloc(); },
+      [] { return nullptr; },
+  };
+  set_ladder(40, 2);
+  for (const auto& outcome : outcomes) {
+    table->invalidate_all();
+    ran.clear();
+    lines[0].outcome = outcome;
+    table->value_at(line(39));
+    EXPECT_LE(ran.size(), 40u);
+    EXPECT_EQ(table->cached_value_at(line(39)), nullptr);
+    lines[0].outcome = [] { return sComplexOne; };
+    EXPECT_EQ(value(39), "102334155");
+  }
+}
+
+TEST_F(ActionTable, AStackOverflowOfARegionsOwnMakingIsMemoised) {
+  set(0, "x", 0).outcome = [] { return aError::mk(gc(), "stack overflow"); };
+  set(1, "y", 0, {"x"});
+  value(1);
+  value(1);
+  EXPECT_THAT(ran, ElementsAre(0, 1));
+}
+
+TEST_F(ActionTable, AResultWhoseInputChangedMeanwhileIsNotKept) {
+  set(0, "x", 1);
+  set(2, "y", 0, {"x"}).outcome = [&] {
+    set(1, "x", 5);
+    return sComplexOne;
+  };
+  EXPECT_EQ(value(2), "1");
+  EXPECT_THAT(told, ElementsAre(2));
+  lines[2].outcome = nullptr;
+  EXPECT_EQ(value(2), "5");
+}
+
+class LongChain : public ActionTable {
+ protected:
+  static constexpr int kLength = 100'000;
+
+  void SetUp() override {
+    if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "far too many collections";
+    set_ladder(kLength, 1);
+  }
+};
+
+TEST_F(LongChain, NeedsNoMachineStack) {
+  EXPECT_EQ(value(kLength - 1), "1e+05");
+  table->remove(line(0));
+  EXPECT_EQ(told.size(), kLength - 1u);
+  EXPECT_EQ(value(kLength - 1), "99999");
+}
+
+TEST_F(LongChain, OfUnannouncedReadsOverflowsButRecovers) {
+  announce_inputs = false;
+  EXPECT_EQ(value(kLength - 1), "error: stack overflow");
+  ran.clear();
+  for (Line& each : lines) table->value_at(&each);
+  EXPECT_EQ(ran.size(), lines.size());
+  EXPECT_EQ(value(kLength - 1), "1e+05");
+}
+
+}  // namespace
+}  // namespace rekon

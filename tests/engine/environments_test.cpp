@@ -1,0 +1,89 @@
+#include "engine/environments.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/built_in_env.h"
+#include "platform/com/activation.h"
+#include "platform/com/com_object.h"
+#include "platform/values/table_env.h"
+#include "support/sexp.h"
+#include "tests/fixtures/fixtures.h"
+
+namespace rekon {
+namespace {
+
+using test::gc;
+
+Environment* table(const char* entries) {
+  return make_table_env(gc(), as<sList>(test::read(entries))->_list)->environment;
+}
+
+std::string answer(Environment* env, const char* name) {
+  sAnyval* value = env->lookup(name);
+  return value != nullptr ? test::show(value) : "nothing";
+}
+
+TEST(Environments, EachAnswersByItsRule) {
+  static constexpr std::string_view kAllowed[] = {"b"};
+  Environment* plain = table(R"(((a 0) (a 1) ("b" 2) (3 4) (c) d (_FONT_1_b 5)))");
+  sAnyval* range = aRange::mk(gc(), test::read("1"), test::read("2"), test::read("3"));
+  sAnyval* entries = sexp_build(gc(), "((i %a) (n 3))", range);
+  Environment* no_ranges = make_filtering_env(
+      gc(), make_table_env(gc(), as<sList>(entries)->_list)->environment, FilterOutRanges);
+  Environment* fonts = make_font_stripping_env(gc(), plain);
+  Environment* chain = make_env_chain(gc(), plain, table("((a 9))"));
+  Environment* restricted = make_restricted_env(gc(), kAllowed, plain);
+  const struct {
+    Environment* env;
+    const char *name, *expected;
+  } cases[] = {
+      {plain, "a", "1"},
+      {plain, "b", "2"},
+      {plain, "3", "nothing"},
+      {plain, "c", "nothing"},
+      {chain, "a", "9"},
+      {chain, "b", "2"},
+      {fonts, "_FONT_12_a", "1"},
+      {fonts, "_FONT_1_b", "5"},
+      {fonts, "_FONT__a", "nothing"},
+      {restricted, "a", "nothing"},
+      {restricted, "b", "2"},
+      {no_ranges, "i", "nothing"},
+      {no_ranges, "n", "3"},
+      {make_unmangling_env(gc(), plain), "a-f-", "1"},
+      {make_symbolic_env(gc()), "x-s--f-", "x"},
+      {make_symbolic_env(gc()), "x", "nothing"},
+  };
+  for (const auto& [env, name, expected] : cases) EXPECT_EQ(answer(env, name), expected) << name;
+}
+
+// Knows every name that ends in a small letter. All but "abs" take a hidden argument.
+struct Functions final : ComObject<IFunctionManager> {
+  HRESULT LoadAllFunctions() override { return S_OK; }
+  HRESULT LookupN(const char* name, const sUfxFuncInfo** out) override {
+    info._hidden_args = name == std::string_view("abs") ? nullptr : &hidden;
+    *out = &info;
+    return std::islower(std::string_view(name).back()) ? S_OK : S_FALSE;
+  }
+
+  sCons hidden{};
+  sUfxFuncInfo info{};
+};
+
+TEST(Environments, BuiltInsAreUnitsOfTheCurrentSystemAndThenFunctions) {
+  Functions functions;
+  const auto units = create_instance<ICoreUnits>(kUnitsProgID);
+  int system = SI_SYSTEM;
+  Environment* env = make_builtin_env(gc(), &functions, units.get(), &system);
+  const std::pair<const char*, const char*> cases[] = {
+      {"km", "1000 m"},          {"km-f-", "<function>"},   {"unknown1", "nothing"},
+      {"abs", "<function>"},     {"abs-s-", "nothing"},     {"root-s--f-", "<function>"},
+      {"Rkadapt", "<function>"}, {"Rkadapt-s-", "nothing"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(answer(env, name), expected) << name;
+  system = NO_UNITS;
+  EXPECT_EQ(answer(env, "km"), "<function>");
+}
+
+}  // namespace
+}  // namespace rekon
