@@ -40,6 +40,14 @@ asn* BuildUnitCall(asn_stdcall_function* function, const asn_apply& call) {
   return MakeApply(head, args);
 }
 
+// A lambda that applies `function` to its parameters.
+asn_lambda* MakeForwarder(asn* function, int arity) {
+  auto* lambda = new asn_lambda;
+  for (int i = 0; i < arity; ++i) lambda->parameters.push_back(MakeVariable());
+  lambda->body = MakeApply(function, {lambda->parameters.begin(), lambda->parameters.end()});
+  return lambda;
+}
+
 }  // namespace
 
 asn_anyval* DimensionlessLiteral() { return MakeLiteral(sUnitZero); }
@@ -115,14 +123,25 @@ asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, b
                                         : MakeUnitedApply(unit, value);
 }
 
+asn_lambda* BoundLambda(asn* atom) {
+  while (const asn_variable* variable = as<asn_variable>(atom)) atom = variable->bound_value;
+  return as<asn_lambda>(atom);
+}
+
+asn* MakeUnitLambda(asn* function) {
+  const asn_lambda* known = BoundLambda(function);
+  if (known == nullptr || known->is_variadic()) return nullptr;
+  asn_lambda* lambda = MakeForwarder(function, known->fixed_parameters());
+  lambda->body = unit_part(lambda->body);
+  return lambda;
+}
+
 asn* BuildStdcallCall(asn_stdcall_function* function) {
   if (function->record->_arity == 0) return function->function;
-  auto* lambda = new asn_lambda;
-  for (int i = 0; i < function->record->_arity; ++i) lambda->parameters.push_back(MakeVariable());
+  asn_lambda* lambda = MakeForwarder(function, function->record->_arity);
   if (function->record->data._flags & kFunctionIgnoresVectorize) {
     lambda->flags = kLambdaIgnoresVectorize;
   }
-  lambda->body = MakeApply(function, {lambda->parameters.begin(), lambda->parameters.end()});
   return lambda;
 }
 

@@ -31,6 +31,12 @@ asn* bind_arguments(asn_lambda* lambda, const asn_list& args);
 // With `units_off` there is only the latter.
 asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, bool units_off);
 
+// The lambda that a stable variable is known to hold, or null.
+asn_lambda* BoundLambda(asn* atom);
+
+// A lambda that gives the unit of what `function` gives; null unless that is a known lambda.
+asn* MakeUnitLambda(asn* function);
+
 // What stands for `function` where it is not applied: a lambda that applies it.
 asn* BuildStdcallCall(asn_stdcall_function* function);
 

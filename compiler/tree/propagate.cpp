@@ -82,15 +82,10 @@ class Propagator {
   }
 
   bool Inline(asn_variable* target, const asn_apply& call) {
-    asn* head = call.head;
-    bool single_use = true;
-    while (const asn_variable* variable = as<asn_variable>(head)) {
-      single_use = single_use && variable->use_count <= 1;
-      head = variable->bound_value;
-    }
-    asn_lambda* callee = as<asn_lambda>(head);
+    asn_lambda* callee = BoundLambda(call.head);
     if (callee == nullptr || !MayInline(*callee, call)) return false;
     const int size = CountStatements(callee);
+    const bool single_use = as<asn_variable>(call.head)->use_count <= 1;
     if (size > budget_ || (size > kSmallLambda && !single_use)) return false;
     budget_ -= size;
 

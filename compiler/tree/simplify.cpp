@@ -40,6 +40,7 @@ asn* ExpandValueCall(const asn_apply& call) {
   const asn_list& args = call.args;
   if (args.size() == 1 && call.calls(asn_op_value_of)) return KnownValuePart(args[0]);
   if (args.size() == 1 && call.calls(asn_op_unit_of)) return KnownUnitPart(args[0]);
+  if (args.size() == 1 && call.calls(asn_op_LambdaUnitOf)) return MakeUnitLambda(args[0]);
   if (args.size() != 2) return nullptr;
   if (call.calls(asn_op_uv)) return IsDimensionless(args[0]) ? args[1] : nullptr;
   if (call.calls(asn_op_branch_if) || call.calls(asn_op_branch_if_not)) return DecideBranch(call);

@@ -64,6 +64,10 @@ UnitFact FactOfValue(asn* value) {
       (call->calls(asn_op_DimsLikeMult) || call->calls(asn_op_DimsLikeDiv))) {
     return FactOfProduct(*call);
   }
+  if ((call->calls(asn_op_DimsLikePower) || call->calls(asn_op_DimsLikeRoot)) &&
+      IsDimensionless(call->args[0])) {
+    return FactOfUnit(sUnitZero);
+  }
   // A store may change the unit of a matrix, but not when the two agree anyway.
   if (call->args.size() == 3 && call->calls(asn_op_setArefDims)) {
     return Join(FactOf(call->args[0]), FactOf(call->args[1]));

@@ -55,7 +55,9 @@ class ReachingDefinitions {
     }
     int total = 0;
     for (std::size_t i = 0; i < ranges_.size(); ++i) {
-      if (promising[i]) ranges_[i] = {total, total += count[i]};
+      if (!promising[i]) continue;
+      ranges_[i] = {total, total + count[i]};
+      total += count[i];
     }
 
     values_.resize(total);

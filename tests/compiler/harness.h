@@ -1,0 +1,42 @@
+// Compiles source text with the Compiler component, and runs it.
+//
+// The built-in functions, ORIGIN and the units m, s and kg are known at compile time, and so are
+// the functions of these tests:
+//   (note x)       gives x, and appends it to the notes
+//   (address a)    where the cells of a matrix lie
+// These names get their values only at run time:
+//   zero = 0   five = 5   len = 3 m   v = [1; 2; 3]   grid = [1 2; 3 4]   mixed = [1 m; 2 s]
+//   (call f) gives (f 0)
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interfaces/values.h"
+
+namespace rekon::test {
+
+sLambda* compile(std::string_view source, double origin = 0);
+sAnyval* run(sLambda* code);
+
+// The result as the host shows it, and then any notes: `7 | 1 2`.
+std::string evaluate(std::string_view source, double origin = 0);
+
+struct Case {
+  std::string_view source;
+  std::string_view expected;
+};
+
+// Evaluates each case with the flow-graph passes and without them.
+void expect_results(const std::vector<Case>& cases, double origin = 0);
+
+// What each instruction does: the name of the function that it calls, or else that of its opcode.
+struct Listing {
+  std::vector<std::string> all;
+  std::vector<std::string> in_loops;
+};
+Listing listing(std::string_view source);
+
+}  // namespace rekon::test

@@ -1,0 +1,240 @@
+// What programs mean.
+#include <gtest/gtest.h>
+
+#include "tests/compiler/harness.h"
+#include "tests/fixtures/fixtures.h"
+
+namespace rekon::test {
+namespace {
+
+// clang-format off
+
+TEST(Language, ArithmeticIsTheSameFoldedOrNot) {
+  expect_results({
+      {"(-sub (-div 1 4) (-NEG 2))", "2.25"},
+      {"(-sub (-div five 20) (-NEG 2))", "2.25"},
+      {"(-sqrt (-sub 1 five))", "0+2i"},
+      {"(-mult grid (-mkMatrix 2 1 1 five))", "[11; 23]"},
+      {"(-div 1 0)", "error: singularity"},
+      {"(if zero (-div 1 0) 7)", "7"},
+      {"(-plus 1 2 3)", "error: too many arguments"},
+      {"(-LTHAN (-LTEQ 0 zero) 1)", "1"},
+      {"(-LTEQ 0 (-LTHAN zero 0))", "0"},
+      {"(-AND zero (note 1))", "0"},
+      {"(-OR zero (note five))", "1 | 5"},
+      {"(-vectorize (-AND v (-sub v 2)))", "[1; 0; 1]"},
+  });
+}
+
+TEST(Language, Units) {
+  expect_results({
+      {"(-plus 0 len)", "3 m"},
+      {"(-plus len 1)", "error: incompatible units"},
+      {"(-plus zero len)", "error: incompatible units"},
+      {"(-sequence ((-plus len s) 1))", "error: incompatible units"},
+      {"(-sqrt (-mult len len))", "3 m"},
+      {"(-better_POWER len (-sub five 3))", "9 m^2"},
+      {"(-better_POWER 2 len)", "error: must be dimensionless"},
+      {"(-SUBSCRIPT v (len))", "error: must be dimensionless"},
+      {"(-for k (-range len (-mult 4 m) (-mult 5 m)) k)", "5 m"},
+      {"(-sum_op (-range (-EQUALS k 1) 3) (if (-AND five (-GTHAN k 1)) len 0))", "6 m"},
+      {"(-prod_op (-range (-EQUALS k 1) 3) len)", "27 m^3"},
+      {"(-mult (-SUBSCRIPT mixed (0)) (-SUBSCRIPT mixed (1)))", "2 m s"},
+      {"(-plus (-SUBSCRIPT mixed (1)) 1)", "error: incompatible units"},
+      {"(-for cell mixed (note (-mult cell kg)))", "2 kg s | 1 kg m 2 kg s"},
+      {"(-sequence ((-localassign (-SUBSCRIPT a (1)) len) a))", "[0; 3] m"},
+      {"(-sequence ((-localassign a v) (-localassign (-SUBSCRIPT a (1)) len) a))", "error: incompatible units"},
+      // A function in a matrix, and a built-in function as a value, still take care of units.
+      {"((-SUBSCRIPT (-mkMatrix 1 1 (-lambda (x) (-mult x len))) (0)) s)", "3 m s"},
+      {"(-let ((root -sqrt)) (call (-lambda (x) (root (-mult len len)))))", "3 m"},
+      // A check on a variable says nothing about its next value.
+      {"(-sequence ((-localassign n five) (-better_POWER 2 n) (-localassign n len) (-better_POWER 2 n)))",
+       "error: must be dimensionless"},
+      {"(-sequence ((-localassign x 1) (-for k (-range 1 2) (-sequence ((note (-plus x 1)) (-localassign x len))))))",
+       "error: incompatible units | 2"},
+      {"(-sequence ((-ifblock (((-plus len 1) . zero)) -NA) (-mult len 2)))", "6 m"},
+      {"(-sequence ((-onerror 0 (-plus len 1)) (-mult len 2)))", "6 m"},
+      {"(-sequence ((-localassign t 0) (-better_POWER 2 t) (-plus t len)))", "3 m"},
+  });
+}
+
+TEST(Language, Names) {
+  expect_results({
+      {"(-sequence ((-localassign five (-plus five 1)) five))", "6"},
+      {"(-sequence ((-let ((a 1)) (-localassign b (-plus a five))) b))", "6"},
+      {"(-let ((a (-plus b 1)) (b five)) a)", "6"},
+      {"(-let ((f (-lambda () b)) (a (f)) (b five)) a)", "5"},
+      {"(-let ((even (-lambda (n) (if n (odd (-sub n 1)) 1))) (odd (-lambda (n) (if n (even (-sub n 1)) 0)))) (odd five))", "1"},
+      {"(-sequence ((-localassign x 1) (-plus x (-sequence ((-localassign x 10) x)))))", "11"},
+      {"(-sequence ((-ifblock (((-localassign x 1) . zero)) -NA) x))", "0"},
+      {"(-localassign (-plus five 1) 2)", "error: cannot be defined"},
+  });
+}
+
+TEST(Language, WhatLoopsAndConditionsYield) {
+  expect_results({
+      {"(-for k (-range 1 9) (-sequence ((-mult k 2) (-ifblock ((-BREAK . (-EQUALS k 4))) -NA))))", "8"},
+      {"(-for k (-range 1 3) (-sequence (k (-ifblock ((-CONTINUE . (-EQUALS k 3))) -NA) 0)))", "3"},
+      {"(-sequence (7 (-while zero 1)))", "7"},
+      {"(-sequence (7 (-ifblock ((1 . zero) (2 . zero)) -NA)))", "7"},
+      {"(-sequence (7 -BREAK 8))", "7"},
+      {"(-ifblock (((note 1) . five) ((note 2) . five) (3 . zero)) 4)", "2 | 1 2"},
+      {"(-sequence ((-for k (-range 1 3) (-ifblock ((len . zero)) -NA)) 1))", "1"},
+      {"(-onerror 0 (-sequence ((-for k (-range 1 3) (-ifblock ((len . zero)) -NA)) 1)))", "1"},
+      {"(-sequence ((-for k (-range 3 1) 0) k))", "1"},
+      {"(-for k (-range 1 2) (-sequence ((-localassign k (-mult k 10)) (note k))))", "20 | 10 20"},
+      {"(-for k (-range 1 2) (-sequence ((note k) (-for k (-range 7 8) k) (note k))))", "8 | 1 8 2 8"},
+      {"(-sequence ((-localassign n 0) (-while (if (-LTHAN n 3) five 0) (-localassign n (-plus n 1)))))", "3"},
+      {"(-for k (-range 1 9) (-let ((j k)) (-sequence (j (-vectorize (-ifblock ((-BREAK . (-EQUALS j 2))) -NA))))))", "2"},
+      {"-CONTINUE", "error: continue in illegal context"},
+      {"(-for k \"text\" k)", "error: 5.must be range"},
+      {"(-sum_op (-range (-EQUALS k 1) zero) k)", "error: empty iterator"},
+      {"(if v 1 2)", "error: 1.must be scalar"},
+  });
+}
+
+TEST(Language, Traps) {
+  expect_results({
+      {"(-onerror 7 (-div 1 zero))", "7"},
+      {"(-onerror 7 (-sequence ((-div 1 zero) 1)))", "7"},
+      {"(-onerror 1 (-onerror (error \"inner\") (-div 1 zero)))", "1"},
+      {"(-sequence ((-onerror 7 1) (-div 1 zero)))", "error: singularity"},
+      {"(-sequence ((-for k (-range 1 2) (-onerror (-return 0) -BREAK)) (-div 1 zero)))", "error: singularity"},
+      {"(-sequence ((-for k (-range 1 2) (-onerror (-return 0) (-onerror 0 -CONTINUE))) (-div 1 zero)))", "error: singularity"},
+      {"(-let ((f (-lambda () (-onerror 1 (-return 2))))) (-div (note (f)) zero))", "error: singularity | 2"},
+      {"(-onerror 1 (-return (-div 1 zero)))", "1"},
+      // The handler sees the assignments made up to the error, and no later one.
+      {"(-sequence ((-localassign x 0) (-onerror x (-sequence ((-localassign x 1) (-div 1 zero) (-localassign x 2))))))", "1"},
+      {"(-sequence ((-localassign x five) (-onerror x (-localassign x (-div x zero)))))", "5"},
+      {"(-sequence ((-localassign x 0) (-onerror x (-for k (-range 2 0) (-sequence ((-div 1 k) (-localassign x k)))))))", "1"},
+  });
+}
+
+TEST(Language, InlinedFunctionsBehaveAsCalled) {
+  expect_results({
+      {"(-let ((f (-lambda (n) (if n 1 2)))) (-plus (f five) (f zero)))", "3"},
+      {"(-plus 10 ((-lambda (n) (-sequence ((-ifblock (((-return len) . zero) ((-return 1) . n)) -NA) 2))) five))", "11"},
+      {"(-sequence ((-localassign n five) ((-lambda (k) (-localassign k 0)) n) n))", "5"},
+      {"(-let ((f (-lambda (x) (-mult x x)))) (-vectorize (f v)))", "[1; 4; 9]"},
+      {"(-vectorize ((-lambda (x) (-mult x x)) v))", "[1; 4; 9]"},
+      {"(-let ((f (-lambda (x) x))) (-onerror 7 (f 1 2)))", "7"},
+      {"((-lambda (x) x))", "error: too few arguments"},
+      {"(-let ((f (-lambda (a -REST r) (-for x r (note (-plus a x)))))) (f 10 1 2))", "12 | 11 12"},
+      {"((-lambda (x) (x x)) (-lambda (x) (x x)))", "error: stack overflow"},
+      {"(-sequence ((-localassign f (-lambda (x) 1)) (-ifblock (((-localassign f (-lambda (x) 2)) . five)) -NA) (f 0)))", "2"},
+      {"(-sequence ((note 1) (-localassign x (note 2)) (note 3) (note x) (-EQUALS (rnd 1) (rnd 1))))", "0 | 1 2 3 2"},
+  });
+}
+
+TEST(Language, ClosuresShareTheirOwnersVariables) {
+  expect_results({
+      {"(-sequence ((-localassign n 0) (call (-lambda (k) (-localassign n len))) n))", "3 m"},
+      {"(-sequence ((-localassign n 1) (-localassign f (-lambda (k) n)) (-localassign n 2) (call f)))", "2"},
+      {"(-sequence ((-localassign n 1) (-localassign f (-lambda (k) (-localassign n (-plus n 1)))) (-plus n (-plus (call f) n))))", "5"},
+      {"(-sequence ((-localassign n 0) (-localassign f (-lambda (k) (-localassign n (-plus n 1))))"
+       " (-for k (-range 1 3) (-sequence ((note (-mult n 2)) (call f))))))", "3 | 0 2 4"},
+      {"(-sequence ((-localassign n 0) (-onerror n (call (-lambda (k) (-sequence ((-localassign n 4) (-div 1 k))))))))", "4"},
+      // Each call has variables of its own, even where it is inlined in a loop.
+      {"(-let ((make (-lambda (x) (-lambda (k) x)))) (-sequence ((-for k (-range 0 1) (-localassign (-SUBSCRIPT fs (k)) (make k)))"
+       " (call (-SUBSCRIPT fs (0))))))", "0"},
+      {"(-sequence ((-for k (-range 0 1) (-localassign (-SUBSCRIPT fs (k)) ((-lambda (x) (-lambda (k) x)) k)))"
+       " (call (-SUBSCRIPT fs (0)))))", "0"},
+  });
+}
+
+TEST(Language, ArraysAreValues) {
+  expect_results({
+      {"(-sequence ((-localassign a v) (-localassign (-SUBSCRIPT a (0)) 9) (-plus a v)))", "[10; 4; 6]"},
+      {"(-let ((f (-lambda (a) (-sequence ((-localassign (-SUBSCRIPT a (0)) 9) a))))) (-plus (f v) v))", "[10; 4; 6]"},
+      {"(-for k (-range 1 2) (-sequence ((-localassign a (-mkMatrix 1 1 1))"
+       " (-localassign (-SUBSCRIPT a (0)) (-plus (-SUBSCRIPT a (0)) k)) (note a))))", "[3] | [2] [3]"},
+      {"(-sequence ((-localassign a 0) (-for k (-range 0 2) (-sequence ((-localassign b a) (-localassign (-SUBSCRIPT a (0)) k))))"
+       " (-mkMatrix 1 2 a b)))", "[[2] [1]]"},
+      {"(-sequence ((-localassign (-SUBSCRIPT a (0)) 1) (-localassign (-SUBSCRIPT a (1)) a) (-localassign (-SUBSCRIPT a (0)) 2) a))",
+       "[2; [1]]"},
+      {"(-sequence ((-localassign (-SUBSCRIPT a (1)) 1) (-for x a (-localassign (-SUBSCRIPT a (1)) (note (-plus x 5))))))", "6 | 5 6"},
+      {"(-sequence ((-localassign (-SUBSCRIPT a (0)) 1) (-localassign b (call (-lambda (k) a)))"
+       " (-localassign (-SUBSCRIPT a (0)) 2) (-mkMatrix 1 2 a b)))", "[[2] [1]]"},
+      {"(-sequence ((-localassign (-SUBSCRIPT a (0)) 1) (-localassign b (-mult a m))"
+       " (-localassign (-SUBSCRIPT a (0)) 2) (note a) b))", "[1] m | [2]"},
+      {"(-sequence ((-localassign a (-mkMatrix 2 1 v v)) (-localassign (-SUBSCRIPT (-SUBSCRIPT a (1)) (0)) 9) (note v) a))",
+       "[[1; 2; 3]; [9; 2; 3]] | [1; 2; 3]"},
+      {"(-sequence ((-localassign a v) (-localassign t (-SUBSCRIPT a (0))) (-localassign (-SUBSCRIPT a (0)) (-SUBSCRIPT a (1)))"
+       " (-localassign (-SUBSCRIPT a (1)) t) a))", "[2; 1; 3]"},
+      {"(-sequence ((-localassign a grid) (-localassign (-SUBSCRIPT a (.. 0)) (-SUBSCRIPT a (.. 1))) a))", "[2 2; 4 4]"},
+      {"(-localassign (-SUBSCRIPT a (2)) five)", "5"},
+  });
+}
+
+// Each loop gives the number of turns in which the cells have moved.
+TEST(Language, ALoopStoresInPlace) {
+  const auto moves = [](std::string store) {
+    return evaluate(
+        "(-sequence ((-localassign a v) (-localassign (-SUBSCRIPT a (0)) 0) (-localassign moves 0) (-localassign at (address a))"
+        " (-localassign peek (-lambda (k) (-SUBSCRIPT a (k))))"
+        " (-for k (-range 1 2) (-sequence (" + store +
+        " (-localassign moves (-plus moves (-NOTEQUALS at (address a)))) (-localassign at (address a))))) moves))");
+  };
+  for (const char* store : {
+           "(-localassign (-SUBSCRIPT a (k)) (-plus (-SUBSCRIPT a ((-sub k 1))) (rows a)))",
+           "(-localassign (-SUBSCRIPT a ((if zero 0 k))) (-SUBSCRIPT a ((if five 0 k))))",
+           "(-localassign (-SUBSCRIPT a (k)) 1) (-ifblock (((-localassign (-SUBSCRIPT a (0)) k) . five)) -NA)",
+           "(-onerror 0 (-sequence ((-localassign (-SUBSCRIPT a (k)) 1) (-localassign (-SUBSCRIPT a (0)) (-div 1 k)))))",
+           "(-localassign (-SUBSCRIPT a (k)) (call peek))",
+       }) {
+    EXPECT_EQ(moves(store), "0") << store;
+  }
+  EXPECT_EQ(moves("(note a) (-localassign (-SUBSCRIPT a (k)) 1)").front(), '2');
+}
+
+TEST(Language, IndicesCountFromTheOrigin) {
+  expect_results({
+      {"(-SUBSCRIPT grid (1 2))", "2"},
+      {"(-SUBSCRIPT grid (.. 1))", "[1; 3]"},
+      {"(-SUBSCRIPT grid (2 ..))", "[3 4]"},
+      {"(call (-lambda (k) (-sequence ((-localassign (-SUBSCRIPT a (2)) 7) a))))", "[0; 7]"},
+      {"(-plus (-SUBSCRIPT v (1)) ((-lambda (ORIGIN) (-SUBSCRIPT v (6))) five))", "3"},
+  }, 1);
+}
+
+// clang-format on
+
+std::string repeated(std::string_view text, int count) {
+  std::string result;
+  while (count-- > 0) result += text;
+  return result;
+}
+
+TEST(Limits, AFrameHasOnlySoManySlots) {
+  const auto live_at_once = [](int count) {
+    return evaluate("(rows (-mkMatrix " + std::to_string(count) + " 1" +
+                    repeated(" (rnd 1)", count) + "))");
+  };
+  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "too many collections";
+  EXPECT_EQ(live_at_once(10000), "10000");
+  EXPECT_EQ(live_at_once(33000), "error: too many variables");
+}
+
+TEST(Limits, DeepNestingGivesAValueOrStackOverflow) {
+  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "too many collections";
+  const auto nested = [](std::string_view open, int depth) {
+    return evaluate(repeated(open, depth) + "five" + repeated(")", depth));
+  };
+  EXPECT_EQ(nested("(-plus 1 ", 500), "505");
+  EXPECT_EQ(nested("(-AND 1 ", 100), "1");
+  for (const char* open : {"(-NEG ", "(-lambda (x) ", "(-onerror 0 ", "(if zero 0 "}) {
+    const std::string result = nested(open, 9000);
+    EXPECT_TRUE(result == "5" || result == "<function>" || result == "error: stack overflow")
+        << result;
+  }
+}
+
+TEST(Errors, PointAtTheApplicationThatFailed) {
+  const std::string source = "(-plus 1 (-let ((f (-lambda (x) (-div 1 x)))) (f zero)))";
+  const auto* error = as<sError>(run(compile(source)));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->_error, static_cast<LocationTag>(source.find("(-div") + 1));
+}
+
+}  // namespace
+}  // namespace rekon::test

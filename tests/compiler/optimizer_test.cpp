@@ -1,0 +1,89 @@
+// That the optimiser does its work, and that it changes nothing that can be seen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/compiler/harness.h"
+
+namespace rekon::test {
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+using testing::Each;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+// clang-format off
+
+TEST(Optimizer, FoldsConstantsAndInlinesFunctions) {
+  EXPECT_THAT(listing("(-plus (-mult 2 m) (-sqrt (-mult (-mult 4 m) m)))").all, ElementsAre("return"));
+  EXPECT_THAT(listing("(-sequence ((-localassign f (-lambda (x) (if (-LTHAN x 0) 0 (-mult x x)))) (f (f 2))))").all,
+              ElementsAre("return"));
+}
+
+TEST(Optimizer, LeavesNoUnitInstructionWhereUnitsAreKnown) {
+  EXPECT_THAT(listing("(-sequence ((-localassign x 0)"
+                      " (-for k (-range 1 9) (-localassign x (-plus x (-div (-mult (rnd k) m) s)))) (-div x (-div m s))))").all,
+              Each(Not(testing::AnyOf(HasSubstr("Dim"), HasSubstr("Unit")))));
+  // One check on the argument settles all the rest.
+  EXPECT_THAT(listing("(if (-LTHAN five 2) (-plus five 1) (-sub (-mult five five) 1))").all,
+              AllOf(Contains("Dimless1").Times(1), Each(Not(HasSubstr("Dims")))));
+}
+
+TEST(Optimizer, ComputesARepeatedValueOnce) {
+  EXPECT_THAT(listing("(-plus (-mult five len) (-mult five len))").all, Contains("-mult").Times(1));
+  EXPECT_THAT(listing("(-plus (rnd five) (rnd five))").all, Contains("rnd").Times(2));
+}
+
+TEST(Optimizer, DropsADeadStoreButNotItsEffect) {
+  EXPECT_THAT(listing("(-sequence ((-localassign x (-mult (rnd 1) 2)) (if five (-localassign x 1) (-localassign x 2)) x))").all,
+              AllOf(Not(Contains("-mult")), Contains("rnd")));
+}
+
+TEST(Optimizer, PropagatesAConstantThatAloneReachesAUse) {
+  EXPECT_THAT(listing("(-sequence ((-localassign x 2) (-ifblock (((-localassign x (-sqrt (-mult x 8))) . five)) -NA) x))").all,
+              Not(Contains("-sqrt")));
+}
+
+TEST(Optimizer, MovesInvariantsOutOfLoops) {
+  const Listing code = listing(
+      "(-sequence ((-localassign t len) (-for j (-range 1 9) (-for k (-range 1 9)"
+      " (-localassign t (-plus (-div t 2) (-mult (-sqrt five) (-sub five v)))))) t))");
+  EXPECT_THAT(code.all, AllOf(Contains("-sqrt"), Contains("-EqDims")));
+  EXPECT_THAT(code.in_loops, AllOf(Contains("-plus"), Not(Contains("-sqrt")), Not(Contains("-mult")), Not(Contains("-EqDims"))));
+  EXPECT_THAT(listing("(-for k (-range 1 9) (rnd five))").in_loops, Contains("rnd"));
+}
+
+TEST(Optimizer, MotionChangesNeitherErrorsNorEffects) {
+  expect_results({
+      {"(-for k (-range 1 3) (-sequence ((-ifblock (((-return -1) . (-EQUALS zero 0))) -NA) (-div 1 zero))))", "-1"},
+      {"(-for k (-range 1 3) (-sequence (7 (-ifblock ((-BREAK . five)) -NA) (-div 1 zero))))", "7"},
+      {"(-sequence (7 (-while zero (-div 1 zero))))", "7"},
+      {"(-for k (-range 1 3) (-onerror k (-div 1 zero)))", "3"},
+      {"(-for k (-range 1 3) (-plus (note k) (-div 1 zero)))", "error: singularity | 1"},
+      {"(-for k (-range 7 9) (-plus (-SUBSCRIPT v (k)) (-div 1 zero)))", "error: 6.index out of bounds"},
+      {"(-for k (-range 1 3) (-plus (-SUBSCRIPT v (k)) (-div 1 zero)))", "error: singularity"},
+      {"(-sequence ((-localassign x 0) (-onerror x (-for k (-range 4 5) (-sequence ((-localassign x k) (-div 1 zero)))))))", "4"},
+      {"(-sequence ((-localassign x 1) (-for k (-range 1 2) (-sequence ((-localassign y x) (-localassign x five) (note y))))))", "5 | 1 5"},
+      // The unit of the sum is the same in every turn, but the first turn finds the bare zero.
+      {"(-sequence ((-localassign t 0) (-for k (-range 1 2) (-sequence ((-localassign u t) (-localassign t (-plus t len)) (note u))))))",
+       "3 m | 0 3 m"},
+      {"(-sequence ((-localassign n 0) (-while 1 (-sequence ((-localassign n (-plus n (-mult five 2)))"
+       " (-ifblock (((-return n) . (-GTHAN n 15))) -NA))))))", "20"},
+  });
+}
+
+TEST(Optimizer, SharingKeepsDifferentThingsApart) {
+  expect_results({
+      {"(-mkMatrix 1 2 (-mult grid grid) (-vectorize (-mult grid grid)))", "[[7 10; 15 22] [1 4; 9 16]]"},
+      {"(-sequence ((-localassign a five) (-localassign b a) (-ifblock (((-localassign a 1) . five)) -NA) (-mkMatrix 1 2 a b)))", "[1 5]"},
+      {"(-sequence ((-localassign a (rnd 0)) (-localassign b (-plus five 1)) (-localassign t a) (-localassign a b) (-localassign b t)"
+       " (-ifblock (((-localassign t 1) . zero)) -NA) (-mkMatrix 1 3 a b t)))", "[6 0 0]"},
+  });
+}
+
+// clang-format on
+
+}  // namespace
+}  // namespace rekon::test
