@@ -1,7 +1,6 @@
 #include "compiler/source/source_compiler.h"
 
 #include "compiler/tree/driver.h"
-#include "interfaces/instruction.h"
 #include "platform/values/machine_stack.h"
 #include "platform/values/numbers.h"
 #include "platform/values/shared.h"
@@ -73,7 +72,6 @@ sAnyval* SourceCompiler::CompileWith(bool CompileState::*flag, bool on, sAnyval*
 sLambda* SourceCompiler::MakeFunction(sCons* parameters, sAnyval* body, sAnyval* source,
                                       std::uint32_t flags, sCons* locals) const {
   const int size = list_length(parameters) + list_length(locals);
-  if (size >= Operand::kSlotLimit) ThrowError("too many variables");
   return aLambda::mk(alloc_, parameters, body, source, nullptr, size, 0, flags, locals);
 }
 

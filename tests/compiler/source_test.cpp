@@ -5,7 +5,6 @@
 #include <map>
 
 #include "compiler/source/source_compiler.h"
-#include "interfaces/instruction.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace rekon::test {
@@ -255,15 +254,6 @@ TEST(SourceCompiler, PlotsBecomeCallsWithATraceOfTheRightKind) {
   }
 }
 // clang-format on
-
-TEST(SourceCompiler, AFrameHoldsNoMoreVariablesThanAnOperandCanName) {
-  ChainBuilder call(gc());
-  for (int i = 1; i < Operand::kSlotLimit; ++i)
-    call.append(aIdentifier::mk(gc(), std::to_string(i)));
-  sAnyval* widest = SourceCompiler(gc(), nullptr).CompileProgram(call.list(), true);
-  EXPECT_EQ(as<sLambda>(widest)->_size, Operand::kSlotLimit - 1);
-  EXPECT_EQ(compiled(call.append(read("one-more")).list()), "too many variables @0");
-}
 
 }  // namespace
 }  // namespace rekon::test

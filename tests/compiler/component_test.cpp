@@ -1,0 +1,107 @@
+// The Compiler component as its callers see it: its contract, its failures and its limits.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "compiler/source/compiler.h"
+#include "interfaces/instruction.h"
+#include "platform/values/chains.h"
+#include "platform/values/names.h"
+#include "platform/values/shared.h"
+#include "tests/compiler/harness.h"
+#include "tests/fixtures/fixtures.h"
+
+namespace rekon::test {
+namespace {
+
+class CompilerComponent : public testing::Test, public Environment {
+ protected:
+  void SetUp() override { ASSERT_EQ(compiler.Initialize(gc()), S_OK); }
+
+  sAnyval* lookup(const char* name) override { return on_lookup ? on_lookup(name) : nullptr; }
+
+  sLambda* compiled(sAnyval* source) {
+    sAnyval* inputs[] = {aEnv::mk(gc(), this), source};
+    sAnyval* code = nullptr;
+    EXPECT_EQ(compiler.Eval(&context, 2, inputs, &code), S_OK);
+    EXPECT_TRUE(as<sLambda>(code)->_flags & kLambdaCompiledUnit);
+    return as<sLambda>(code);
+  }
+
+  static std::string parameters(const sLambda* code) { return show(aList::mk(gc(), code->_bvs)); }
+
+  Compiler compiler;
+  UfxCallContext context{gc(), nullptr};
+  std::function<sAnyval*(std::string_view)> on_lookup;
+};
+
+TEST_F(CompilerComponent, RefusesABadCall) {
+  EXPECT_EQ(Compiler().Initialize(nullptr), S_FALSE);
+  sAnyval* inputs[] = {nullptr, read("1"), nullptr};
+  for (const auto& [arity, first] : {std::pair{1, 0}, {3, 0}, {2, 1}}) {
+    sAnyval* output = inputs[1];
+    EXPECT_EQ(compiler.Eval(&context, arity, inputs + first, &output), S_FALSE);
+    EXPECT_EQ(output, nullptr);
+  }
+}
+
+TEST_F(CompilerComponent, AFailureBecomesCodeThatYieldsItsError) {
+  sLambda* code = compiled(read("(f x -PLACEHOLDER)"));
+  EXPECT_EQ(parameters(code), "()");
+  const auto* error = as<sError>(run(code));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), "missing operand");
+  EXPECT_EQ(error->_error, 6);
+
+  EXPECT_EQ(show(run(compiled(read("(f (-CompileError (g x)))")))), "(g x)");
+  on_lookup = [](auto) -> sAnyval* { throw 7; };
+  EXPECT_EQ(show(run(compiled(read("x")))), "error: unknown error");
+  on_lookup = [](auto) -> sAnyval* { throw_gc_alloc_failure(); };
+  EXPECT_EQ(show(run(compiled(read("x")))), show(sError_OutOfMemory));
+}
+
+TEST_F(CompilerComponent, ACompilationInsideAnotherSharesNothingWithIt) {
+  std::string inner;
+  on_lookup = [&](std::string_view name) {
+    if (name == "outer-s-") inner = parameters(compiled(read("(x y)")));
+    return nullptr;
+  };
+  sLambda* code = compiled(read("(-RAW_ERROR (-lambda (x) (-SYMBOLIC_EVAL (x a outer b))))"));
+  EXPECT_EQ(inner, "(y x-f-)");
+  EXPECT_EQ(parameters(code), "(b-s--re- outer-s--re- a-s--re-)");
+}
+
+TEST_F(CompilerComponent, NestingBeyondTheMachineStackIsAnError) {
+  for (sAnyval* head : {read("f"), read("-LTHAN"), read("-while")}) {
+    sAnyval* source = sComplexOne;
+    for (int depth = 0; depth < 1'000'000; ++depth) {
+      source = aList::mk(gc(), make_chain(gc(), {head, source, sComplexOne}));
+    }
+    EXPECT_EQ(show(run(compiled(source))), "error: stack overflow") << show(head);
+  }
+}
+
+TEST_F(CompilerComponent, AFrameHoldsNoMoreVariablesThanAnOperandCanName) {
+  const auto function_of = [&](int count) {
+    ChainBuilder names(gc());
+    for (int i = 0; i < count; ++i) names.append(aIdentifier::mk(gc(), "x" + std::to_string(i)));
+    sAnyval* source =
+        aList::mk(gc(), make_chain(gc(), {lambda_sUnIdent, names.list(), read("x0")}));
+    return show(run(compiled(source)));
+  };
+  EXPECT_EQ(function_of(Operand::kSlotLimit - 8), "<function>");
+  EXPECT_EQ(function_of(Operand::kSlotLimit), "error: too many variables");
+}
+
+TEST(OutsideNames, ALoopGoesOnFromTheirValue) {
+  expect_results({
+      {"(-for i (-range 1 3) (-localassign five (-plus five 1)))", "8"},
+      {"(-sequence ((-while (-GTHAN five 2) (-localassign five (-sub five 1))) five))", "2"},
+      {"(-sequence ((-for i (-range 1 2) (-localassign (-SUBSCRIPT v (i)) (-SUBSCRIPT v (0)))) v))",
+       "[1; 1; 1]"},
+      {"(-sequence ((-for i (-range 1 2) (-localassign m (-mult m 2)))))", "4 m"},
+  });
+}
+
+}  // namespace
+}  // namespace rekon::test
