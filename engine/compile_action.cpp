@@ -86,7 +86,7 @@ class CompileAction final : public DefiningAction {
   // A range stays a parameter, so that the evaluator can loop over it. Only a plot takes them all.
   const sCons* names_to_bind(const Draft& draft, Environment* env) const {
     if (draft.is_plot) return free_names(draft.code);
-    ListBuilder known(context_.alloc);
+    ChainBuilder known(context_.alloc);
     for (sAnyval* parameter : elements(free_names(draft.code))) {
       const std::string_view name = looked_up_name(parameter);
       if (lookup(context_.built_ins, name) && !is<sRange>(value_part(lookup(env, name)))) {

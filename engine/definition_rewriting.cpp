@@ -118,7 +118,7 @@ class Rewriter {
   // The loop hands each turn's values to the next, twice over. Names that are defined whole take
   // part through parameters that nothing reads.
   sAnyval* range_loop(sAnyval* turn) const {
-    ListBuilder targets(alloc_), sources(alloc_), zeros(alloc_);
+    ChainBuilder targets(alloc_), sources(alloc_), zeros(alloc_);
     for (sAnyval* array : elements(left_.arrays())) {
       targets.append(array);
       sources.append(add_rhs_suffix_if_id(alloc_, array));
@@ -142,7 +142,7 @@ class Rewriter {
   sAnyval* rhs_;
   bool symbolic_;
   bool is_alias_;
-  ListBuilder fallbacks_;
+  ChainBuilder fallbacks_;
 };
 
 }  // namespace

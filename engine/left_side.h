@@ -47,7 +47,7 @@ class LeftSide {
   sCons* arrays_ = nullptr;
   sCons* first_indices_ = nullptr;  // The index list with which each of those is first met.
   sCons* identifiers_ = nullptr;
-  ListBuilder indices_;  // Of all subscripts.
+  ChainBuilder indices_;  // Of all subscripts.
   NameSet array_names_;
   NameSet identifier_names_;
 };

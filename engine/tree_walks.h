@@ -47,7 +47,7 @@ class VariableCollector {
  private:
   Heads heads_;
   NameSet seen_;
-  ListBuilder found_;
+  ChainBuilder found_;
 };
 
 }  // namespace rekon

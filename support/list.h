@@ -17,8 +17,6 @@ sCons* list_reverse_copy(IovAllocator* alloc, const sCons* cells);
 // Reverses in place, and answers the new first cell.
 sCons* list_nreverse(sCons* cells);
 
-using ListBuilder = ChainBuilder;
-
 // The chain of `values`, in order.
 template <std::convertible_to<sAnyval*>... Values>
 sCons* make_list(IovAllocator* alloc, Values... values) {

@@ -26,6 +26,22 @@ double bound_of(const sAnyval* value) {
   return real_of_number(as<sComplex>(value), false);
 }
 
+// The elements of a range: `first`, then each the one before plus `step`.
+struct RangeSteps {
+  double first;
+  double step;
+  int count;
+};
+
+RangeSteps range_steps(const sRange* range) {
+  const double first = bound_of(range->_initial);
+  const double step = bound_of(range->_next) - first;
+  if (step == 0) return {first, step, 0};
+  const double count = std::trunc((bound_of(range->_final) - first) / step + kCountSlack) + 1;
+  if (!(count <= INT_MAX)) throw kTooLong;
+  return {first, step, static_cast<int>(std::max<double>(count, INT_MIN))};
+}
+
 bool says_whole(const sAnyval* flag) { return value_to_int(flag, false) == 1; }
 
 // One range among the arguments, turning like a wheel of an odometer.
@@ -119,15 +135,6 @@ sAnyval* expand_range(IovAllocator* alloc, const sCons* flags, const sCons* argu
 }
 
 }  // namespace
-
-RangeSteps range_steps(const sRange* range) {
-  const double first = bound_of(range->_initial);
-  const double step = bound_of(range->_next) - first;
-  if (step == 0) return {first, step, 0};
-  const double count = std::trunc((bound_of(range->_final) - first) / step + kCountSlack) + 1;
-  if (!(count <= INT_MAX)) throw kTooLong;
-  return {first, step, static_cast<int>(std::max<double>(count, INT_MIN))};
-}
 
 int range_count(const sAnyval* value) {
   if (const auto* range = as<sRange>(value)) return range_steps(range).count;

@@ -5,17 +5,8 @@
 
 namespace rekon {
 
-// The elements of a range: `first`, then each the one before plus `step`.
-struct RangeSteps {
-  double first;
-  double step;
-  int count;  // There are no elements when it is 0 or less, as with a step of 0.
-};
-
-// Throws the text "range too long" when the count does not fit an int.
-RangeSteps range_steps(const sRange* range);
-
-// The count of a range, 1 for a number, and 0 for anything else.
+// The count of a range, 1 for a number, and 0 for anything else. A range has no elements when it
+// is 0 or less, as with a step of 0. Throws the text "range too long" when it does not fit an int.
 int range_count(const sAnyval* value);
 
 class loop_func {

@@ -42,7 +42,7 @@ class ActionTable : public testing::Test {
     const sCons* defined_names() override { return make_list(gc(), aIdentifier::mk(gc(), name)); }
     const sCons* inputs() override {
       if (!sheet.announce_inputs) return nullptr;
-      ListBuilder names(gc());
+      ChainBuilder names(gc());
       for (const auto& read : reads) names.append(aIdentifier::mk(gc(), read + "-rf-"));
       known_inputs = names.cells();
       return names.cells();
