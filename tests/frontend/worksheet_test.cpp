@@ -1,0 +1,191 @@
+// The front end as a host meets it: made by its ProgID, over the real engine.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interfaces/built_ins.h"
+#include "platform/com/activation.h"
+#include "platform/com/connection_point.h"
+#include "tests/frontend/regions.h"
+
+namespace rekon::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsSupersetOf;
+
+TEST(FrontEnd, NeedsItsEngine) {
+  const auto server = create_instance<IRekonServer2>(kFrontEndProgID);
+  ASSERT_TRUE(server);
+  EXPECT_FALSE(query<IVariableMod>(server));
+  EXPECT_TRUE(FAILED(server->Initialize(0, 1, nullptr, nullptr, nullptr, nullptr)));
+
+  IovAllocator* allocator = nullptr;
+  EXPECT_EQ(server->GetAllocator(nullptr), E_POINTER);
+  EXPECT_EQ(server->GetAllocator(&allocator), E_FAIL);
+  EXPECT_EQ(server->addAfter(kLastRequest, region("Given"), nullptr), E_FAIL);
+  EXPECT_EQ(query<IBuiltIn>(server)->SetTOL(1), E_FAIL);
+}
+
+class Worksheet : public testing::Test {
+ protected:
+  void SetUp() override {
+    functions_->LoadAllFunctions();
+    ASSERT_EQ(server_->Initialize(0, 1, collector(), nullptr, functions_.get(), symbolic_.get()),
+              S_OK);
+    settings_->SetTOL(1e-9);
+    settings_->SetCTOL(1e-6);
+    settings_->SetORIGIN(0);
+  }
+  void TearDown() override {
+    sink_.reaction = nullptr;
+    server_->Unload();
+  }
+
+  // Answers the handle of the last region. The first of a sheet has 1000.
+  RequestHandle append(std::initializer_list<std::string_view> texts) {
+    RequestHandle h = kNoRequest;
+    for (const auto text : texts)
+      EXPECT_EQ(server_->addAfter(kLastRequest, region(text), &h), S_OK);
+    return h;
+  }
+  std::string value(RequestHandle h) {
+    sAnyval* result = nullptr;
+    server_->getValue(h, &result);
+    return result != nullptr ? show(result) : "none";
+  }
+  double number(RequestHandle h) {
+    const std::string text = value(h);
+    EXPECT_FALSE(text.starts_with("error")) << text;
+    return std::atof(text.c_str());
+  }
+  // Runs `action` from inside the first event of `status` for `h`.
+  void once(RequestHandle h, int status, std::function<void()> action) {
+    sink_.reaction = [=, done = false](RequestHandle event_h, int event_status) mutable {
+      if (event_h == h && event_status == status && !std::exchange(done, true)) action();
+    };
+  }
+
+  ComPtr<IFunctionManager> functions_ = create_instance<IFunctionManager>(kFunctionManagerProgID);
+  ComPtr<IOvxComponent> symbolic_ = CreateOvxComponent(kSymbolicEngineProgID, collector());
+  ComPtr<IRekonServer> server_ = create_instance<IRekonServer>(kFrontEndProgID);
+  ComPtr<IBuiltIn> settings_ = query<IBuiltIn>(server_);
+  Sink sink_;
+  Subscription subscription_{server_.get(), static_cast<IRekonClient*>(&sink_)};
+};
+
+TEST_F(Worksheet, ABlockFollowsItsEditsAndKeepsItsUnit) {
+  const RequestHandle find = append({"(-DEFINE x (-mult 1 m))", "Given", "(-EQUALS x (-mult 2 km))",
+                                     "(-EVAL (Find TOL CTOL 0 x))"});
+  server_->update(find, unitModification("km"));
+  EXPECT_NEAR(number(find), 2, 1e-6);
+
+  server_->remove(1001, nullptr);
+  EXPECT_EQ(value(find), "error: OnlyInSolve");
+  server_->addBefore(1002, region("Given"), nullptr);
+  server_->update(1002, region("(-EQUALS x (-mult 3 km))"));
+  EXPECT_NEAR(number(find), 3, 1e-6);
+  EXPECT_THAT(sink_.other_events, ElementsAre());
+}
+
+TEST_F(Worksheet, AnOdeBlockGivesTheSameAnswerUnderAnyOrigin) {
+  const RequestHandle answer =
+      append({"Given", "(-EQUALS (y'' t) (-plus (y t) 1))", "(-EQUALS (y 0) 0)",
+              "(-EQUALS (y' 0) 1)", "(-DEFINE y (ODESolve TOL 0 t 1))", "(-EVAL (y 1))"});
+  for (const int origin : {0, 1, -5}) {
+    settings_->SetORIGIN(origin);
+    EXPECT_NEAR(number(answer), 1.718281828, 1e-5) << origin;
+  }
+}
+
+TEST_F(Worksheet, WhateverCanBeDefinedCanBeDefinedGlobally) {
+  append({"(-EVAL (fact 5))", "(-EVAL v)", "(-EVAL (-div length span))", "(-EVAL TOL)",
+          "(-DEFINE fact 0)", "(-GLOBEQ fact (-lambda (n) (if n (-mult n (fact (-sub n 1))) 1)))",
+          "(-GLOBEQ (-SUBSCRIPT v (0)) 1)", "(-GLOBEQ i (-range 1 3))",
+          "(-GLOBEQ (-SUBSCRIPT v (i)) (-mult 2 (-SUBSCRIPT v ((-sub i 1)))))",
+          "(-GLOBEQ (-SUBSCRIPT v (4)) 7)",
+          "(-GLOBEQ (-mkMatrix 2 1 length span) (-mkMatrix 2 1 (-mult 6 m) (-mult 2 s)))",
+          "(-GLOBEQ TOL (-mult TOL 0))", "(-EVAL (fact 3))"});
+  EXPECT_EQ(value(1000), "120");
+  EXPECT_EQ(value(1001), "[1; 2; 4; 8; 7]");
+  EXPECT_EQ(value(1002), "3 m s^-1");
+  EXPECT_EQ(value(1003), "0");
+  EXPECT_EQ(value(kLastRequest), "6");
+}
+
+TEST_F(Worksheet, ARegionSeesTheNameThatItDefines) {
+  append({"(-GLOBEQ a 1)", "(-DEFINE a 2)", "Given"});
+  sAnyval* seen = nullptr;
+  EXPECT_EQ(settings_->GetVariableValueAt(1000, "a", &seen), S_OK);
+  EXPECT_EQ(show(seen), "1");
+  EXPECT_EQ(settings_->GetVariableValueAt(1001, "a", &seen), S_OK);
+  EXPECT_EQ(show(seen), "2");
+  EXPECT_EQ(settings_->GetVariableValueAt(1002, "a", &seen), S_FALSE);
+}
+
+TEST_F(Worksheet, ASinkThatAsksAtOnceSeesOnlyWholeEdits) {
+  append({"(-EVAL g)", "(-GLOBEQ g 1)", "(-DEFINE x 0)", "Given", "(-EQUALS x g)",
+          "(-DEFINE r (Find TOL CTOL 0 x))"});
+  const RequestHandle last = append({"(-EVAL (-plus r g))"});
+  EXPECT_NEAR(number(last), 2, 1e-6);
+  int asked = 0;
+  sink_.reaction = [&](RequestHandle, int status) {
+    if (status != kStatusStale) return;
+    EXPECT_NEAR(number(last), 10, 1e-6);
+    ++asked;
+  };
+  server_->update(1001, region("(-GLOBEQ g 5)"));
+  EXPECT_GT(asked, 0);
+}
+
+// A sink edits the region that is being computed, when that begins and when it ends.
+class EditWhileComputing : public Worksheet, public testing::WithParamInterface<int> {
+ protected:
+  void askForTheAnswerAnd(std::function<void()> edit) {
+    append({"(-DEFINE x 1)", "Given", "(-EQUALS x 2)", "(-DEFINE x (Find TOL CTOL 0 x))",
+            "(-EVAL x)"});
+    value(kReader);
+    server_->update(1002, region("(-EQUALS x 3)"));
+    once(kFind, GetParam(), edit);
+    sink_.takeStale();
+    value(kFind);
+  }
+
+  static constexpr RequestHandle kGiven = 1001;
+  static constexpr RequestHandle kFind = 1003;
+  static constexpr RequestHandle kReader = 1004;
+};
+
+TEST_P(EditWhileComputing, AnUpdateOfTheSameKindIsCarriedOut) {
+  askForTheAnswerAnd(
+      [this] { server_->update(kFind, region("(-DEFINE x (-mult 10 (Find TOL CTOL 0 x)))")); });
+  EXPECT_THAT(sink_.takeStale(), Contains(kFind));
+  EXPECT_NEAR(number(kReader), 30, 1e-6);
+}
+
+TEST_P(EditWhileComputing, AnUpdateOfAnotherKindIsCarriedOut) {
+  askForTheAnswerAnd([this] { server_->update(kFind, region("(-EVAL 7)")); });
+  EXPECT_THAT(sink_.takeStale(), IsSupersetOf({kFind, kReader}));
+  EXPECT_EQ(value(kFind), "7");
+  EXPECT_EQ(value(kReader), "1");
+}
+
+TEST_P(EditWhileComputing, TheRegionCanBeRemoved) {
+  askForTheAnswerAnd([this] { server_->remove(kFind, nullptr); });
+  EXPECT_EQ(value(kFind), "none");
+  EXPECT_EQ(value(kReader), "1");
+}
+
+TEST_P(EditWhileComputing, ItsGivenCanBeRemoved) {
+  askForTheAnswerAnd([this] { server_->remove(kGiven, nullptr); });
+  EXPECT_EQ(value(kFind), "error: OnlyInSolve");
+  EXPECT_EQ(value(kReader), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEvent, EditWhileComputing,
+                         testing::Values(kStatusComputing, kStatusComputed));
+
+}  // namespace
+}  // namespace rekon::test
