@@ -78,31 +78,39 @@ void PPList::updateNode(PPNode& node, srkComputeRequest* request) {
   reprocessNeighbours(node.previous(), node.next(), node.update(request));
 }
 
+void PPList::reprocessNeighbours(PPNode* above, PPNode* below, Reach reach) {
+  if (reach != Reach::kNone) reprocessFollowing(below, reach);
+  if (reach == Reach::kBothWays) reprocessPreceding(above);
+}
+
 // A state depends only on the regions above it, so one pass downwards settles the document. It ends
 // at a region that opens or closes a block just as it did before.
-void PPList::reprocessNeighbours(PPNode* above, PPNode* below, Reach reach) {
-  if (reach == Reach::kNone) return;
-  bool everything = reach >= Reach::kForward;
-  for (PPNode* node = below; node != nullptr; node = node->next()) {
-    const StateKind kind = node->stateKind();
-    if (!everything && kind != StateKind::kFind && kind != StateKind::kError) continue;
-    if (reprocessNeighbour(*node) >= Reach::kForward) {
-      everything = true;
+void PPList::reprocessFollowing(PPNode* first, Reach reach) {
+  std::vector<PPNode*> reached;
+  for (PPNode* node = first; node != nullptr; node = node->next()) {
+    const bool may_close =
+        node->stateKind() == StateKind::kFind || node->stateKind() == StateKind::kError;
+    if (reach == Reach::kBlockClose && !may_close) continue;
+    reached.push_back(node);
+    const bool moves_a_boundary = node->reprocess() >= Reach::kForward;
+    notifyChanged(node->handle(), kStatusStale);
+    if (moves_a_boundary) {
+      reach = Reach::kForward;
     } else if (node->opensOrClosesBlock()) {
       break;
     }
   }
-  if (reach != Reach::kBothWays) return;
-  for (PPNode* node = above; node != nullptr; node = node->previous()) {
-    reprocessNeighbour(*node);
-    if (node->opensOrClosesBlock()) break;
-  }
+  // Readers go before what they read, or each definition would invalidate all the rest again.
+  for (; !reached.empty(); reached.pop_back()) reached.back()->install();
 }
 
-Reach PPList::reprocessNeighbour(PPNode& node) {
-  const Reach reach = node.reprocess();
-  notifyChanged(node.handle(), kStatusStale);
-  return reach;
+void PPList::reprocessPreceding(PPNode* first) {
+  for (PPNode* node = first; node != nullptr; node = node->previous()) {
+    node->reprocess();
+    node->install();
+    notifyChanged(node->handle(), kStatusStale);
+    if (node->opensOrClosesBlock()) break;
+  }
 }
 
 HRESULT PPList::getValue(RequestHandle h, sAnyval** out) {

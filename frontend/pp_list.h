@@ -57,7 +57,8 @@ class PPList : public OrdList {
   HRESULT edit(Change change);
   void updateNode(PPNode& node, srkComputeRequest* request);
   void reprocessNeighbours(PPNode* above, PPNode* below, Reach reach);
-  Reach reprocessNeighbour(PPNode& node);
+  void reprocessFollowing(PPNode* first, Reach reach);
+  void reprocessPreceding(PPNode* first);
 
   const EventSource<IRekonClient>& events_;
   IovAllocator* alloc_ = nullptr;

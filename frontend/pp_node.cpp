@@ -15,18 +15,21 @@ PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
     : OrdListNode(&list),
       handle_(handle),
       request_(rkComputeRequest::mk(list.allocator(), _Placeholder)),
-      state_(std::make_shared<PPNS_Standard>(*this, request_.get())) {
+      state_(std::make_shared<PPNS_Standard>(*this, request_.get())),
+      installed_(state_) {
   side == Side::kAfter ? insert_after(neighbour) : insert_before(neighbour);
   noteBlock();
   state_->addToCore();
 }
 
-PPNode::~PPNode() { state_->removeFromCore(); }
+PPNode::~PPNode() { installed_->removeFromCore(); }
 
 Reach PPNode::update(srkComputeRequest* request) {
   if (request->_compute_request_type != _unit_modify || request->_unit_value == nullptr) {
     request_ = request;
-    return reprocess();
+    const Reach reach = reprocess();
+    install();
+    return reach;
   }
   unit_modification_ = is_named(request->_unit_value, placeholder_STRING) ? nullptr : request;
   state_->unitModify(request);
@@ -39,15 +42,20 @@ Reach PPNode::reprocess() {
   // The engine cannot announce a value that it never sees.
   if (stateKind() == StateKind::kError) owner().notifyChanged(handle_, kStatusStale);
 
-  if (state_->canTakeOver(*old)) {
-    state_->takeOver(*old);
+  if (stateKind() == old->kind()) {
     return stateKind() == StateKind::kConstraint ? state_->reach() : Reach::kNone;
   }
+  owner().nextFreeHandle();  // The handle of a region that has changed its kind is never reused.
+  return std::max(old->reach(), state_->reach());
+}
+
+void PPNode::install() {
+  const auto old = std::exchange(installed_, state_);
+  if (old == state_) return;
+  if (state_->canTakeOver(*old)) return state_->takeOver(*old);
   old->removeFromCore();
   state_->addToCore();
   if (unit_modification_) state_->unitModify(unit_modification_.get());
-  owner().nextFreeHandle();  // The handle of a region that has changed its kind is never reused.
-  return std::max(old->reach(), state_->reach());
 }
 
 bool PPNode::opensOrClosesBlock() const {

@@ -18,11 +18,12 @@ class PPNode final : public OrdListNode {
   // Takes its requests out of the engine.
   ~PPNode() override;
 
-  // Takes a new request or a unit modification from the host.
+  // Takes a new request or a unit modification from the host, and passes it on to the engine. It
+  // answers which neighbours the caller must now re-process.
   Reach update(srkComputeRequest* request);
-  // Makes the state anew, and brings the engine up to date. Both answer which neighbours the
-  // caller must now re-process.
+  // Makes the state anew, and answers likewise. The engine hears of it at the next `install`.
   Reach reprocess();
+  void install();
 
   // Whoever may cause events holds a share of the state, since a sink can replace it.
   const std::shared_ptr<PPNodeState>& state() const { return state_; }
@@ -46,6 +47,7 @@ class PPNode final : public OrdListNode {
   Handle<srkComputeRequest> request_;
   Handle<srkComputeRequest> unit_modification_;  // It outlasts the engine requests that it is on.
   std::shared_ptr<PPNodeState> state_;
+  std::shared_ptr<PPNodeState> installed_;  // The state whose requests the engine has.
   bool leaves_block_open_ = false;
 };
 

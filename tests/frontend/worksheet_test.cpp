@@ -140,6 +140,19 @@ TEST_F(Worksheet, ASinkThatAsksAtOnceSeesOnlyWholeEdits) {
   EXPECT_GT(asked, 0);
 }
 
+TEST_F(Worksheet, AGivenAboveAChainDoesNotInvalidateItOnceForEachLink) {
+  constexpr std::size_t kLinks = 200;
+  append({"(-DEFINE x 0)"});
+  for (std::size_t link = 0; link < kLinks; ++link) append({"(-DEFINE x (-plus x 1))"});
+  const RequestHandle last = append({"(-EVAL x)"});
+  EXPECT_EQ(number(last), kLinks);
+
+  sink_.takeStale();
+  server_->addAfter(kFirstRequest, region("Given"), nullptr);
+  EXPECT_LT(sink_.takeStale().size(), 3 * kLinks);
+  EXPECT_EQ(value(last), "0");
+}
+
 // A sink edits the region that is being computed, when that begins and when it ends.
 class EditWhileComputing : public Worksheet, public testing::WithParamInterface<int> {
  protected:
