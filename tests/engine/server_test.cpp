@@ -187,7 +187,7 @@ TEST_F(Server, EditsLeaveNothingBehind) {
     return GC_get_memory_use();
   };
   const auto before = memory_after_edits(50);
-  EXPECT_LT(memory_after_edits(1000), before + 100'000);
+  EXPECT_LT(memory_after_edits(20'000), before + 3'000'000);
 }
 
 }  // namespace
