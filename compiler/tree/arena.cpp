@@ -3,6 +3,7 @@
 #include <gc/gc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace rekon {
@@ -17,10 +18,14 @@ struct Chunk {
   Chunk* previous;
 };
 
+// Enough for most regions. Taking even one chunk for each would count as allocation, and bring on
+// a collection every few thousand regions.
+alignas(kAlignment) char first_chunk[kChunkSize];
+
 struct Arena {
   Chunk* newest = nullptr;
-  char* free = nullptr;
-  std::size_t room = 0;
+  char* free = first_chunk;
+  std::size_t room = kChunkSize;
   std::size_t total = 0;
 } arena;
 
@@ -44,6 +49,7 @@ void* ArenaAlloc(std::size_t size) {
 }
 
 ArenaMark::~ArenaMark() {
+  std::memset(first_chunk, 0, arena.newest == nullptr ? kChunkSize - arena.room : kChunkSize);
   while (arena.newest != nullptr) GC_free(std::exchange(arena.newest, arena.newest->previous));
   arena = {};
 }
