@@ -64,9 +64,11 @@ sAnyval* DivideOutUnits(IovAllocator* gc, sAnyval* value, sAnyval* unit) try {
   const auto* divisor = as<sComplex>(measure);
   if (divisor == nullptr) throw "must be scalar";
 
+  // A bare zero is zero in any unit, with nothing left over.
+  const bool is_zero = is<sComplex>(magnitude) && as<sComplex>(magnitude)->data == scalar_val{0, 0};
+  const bool fits_any = unit_is_of_zero(dimension) || (is_zero && unit_is_dimensionless(dimension));
+  if (!fits_any) dimension = unit_divide(gc, dimension, measure_dimension);
   if (divisor->data != sComplexOne->data) magnitude = divide(gc, magnitude, divisor->data);
-  // Zero is zero in any unit, with nothing left over.
-  if (!unit_is_of_zero(dimension)) dimension = unit_divide(gc, dimension, measure_dimension);
   return unit_is_dimensionless(dimension) ? magnitude : aUnitedValue::mk(gc, dimension, magnitude);
 } catch (...) {
   return error_from_exception(gc);

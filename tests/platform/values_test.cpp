@@ -138,6 +138,8 @@ TEST(Units, AreDividedOutOfEveryKindOfValue) {
       {in(unit(0, 1, -1), read("6")), two_metres, "3 s^-1"},
       {bare(read("6")), two_metres, "3 m^-1"},
       {in(sIndeterminateUnitZero, read("0")), two_metres, "0"},
+      {bare(read("0")), two_metres, "0"},
+      {in(unit(1, 1), read("0")), two_metres, "0 kg"},
       {in(unit(0, 1), aRange::mk(gc(), read("2"), read("4"), read("8"))), two_metres,
        "(-range 1 2 4)"},
       {bare(mixed), bare(read("2")), "[0+2i 3 kg \"a\"]"},
