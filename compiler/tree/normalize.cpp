@@ -5,6 +5,7 @@
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
 #include "platform/values/machine_stack.h"
+#include "platform/values/shared.h"
 
 namespace rekon {
 
@@ -84,6 +85,10 @@ asn* Normalizer::NormalizeApply(asn_apply* call) {
   // Packing a quantity is bookkeeping, not a computation that a handler could be waiting for.
   call->site.guarded = (call->site.guarded || site_.guarded) && !call->calls(asn_op_uv);
   if (call->symbolic) return call;
+  if (call->has(kCallNoReturn)) {
+    out_.push_back({nullptr, call});
+    return MakeLiteral(sComplexZero);  // For the code that follows, which never runs.
+  }
 
   if (stdcall != nullptr) {
     return Normalizer(owner_, out_, call->site)

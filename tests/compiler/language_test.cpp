@@ -102,6 +102,7 @@ TEST(Language, Traps) {
       {"(-sequence ((-for k (-range 1 2) (-onerror (-return 0) -BREAK)) (-div 1 zero)))", "error: singularity"},
       {"(-sequence ((-for k (-range 1 2) (-onerror (-return 0) (-onerror 0 -CONTINUE))) (-div 1 zero)))", "error: singularity"},
       {"(-let ((f (-lambda () (-onerror 1 (-return 2))))) (-div (note (f)) zero))", "error: singularity | 2"},
+      {"(-sequence ((-while five (-onerror 3 (-ifblock ((-BREAK . five)) -NA))) (note 7)))", "7 | 7"},
       {"(-onerror 1 (-return (-div 1 zero)))", "1"},
       // The handler sees the assignments made up to the error, and no later one.
       {"(-sequence ((-localassign x 0) (-onerror x (-sequence ((-localassign x 1) (-div 1 zero) (-localassign x 2))))))", "1"},
