@@ -107,6 +107,8 @@ sAnyval* derivProcessor::processNode(sAnyval* value) {
   if (derivative->order > top_order_) {
     top_order_ = derivative->order;
     top_term_ = element;
+  } else if (derivative->order == top_order_) {
+    top_term_ = nullptr;
   }
   return element;
 }

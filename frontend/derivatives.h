@@ -29,7 +29,7 @@ class derivProcessor final : public CAnyvalProcessor {
 
   std::string_view function() const { return function_; }
   int topOrder() const { return top_order_; }
-  // What replaced the first derivative of the top order; null when none was met.
+  // What replaced the derivative of the top order; null unless there was exactly one.
   sAnyval* topTerm() const { return top_term_; }
 
  private:

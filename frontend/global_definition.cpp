@@ -6,7 +6,6 @@
 #include <string>
 
 #include "frontend/syntax.h"
-#include "frontend/unknowns.h"
 #include "platform/values/forms.h"
 #include "platform/values/machine_stack.h"
 #include "support/list.h"
@@ -30,15 +29,6 @@ sCons* definedNames(IovAllocator* alloc, sAnyval* lhs, sCons* names) {
     if (is_named(head, subscript_STRING) && is<sList>(indices)) lhs = array;
   }
   return is<sIdentifier>(lhs) ? Cons::mk(alloc, lhs, names) : names;
-}
-
-// The first identifier of each name; the names join `seen`.
-sCons* uniqueIdentifiers(IovAllocator* alloc, const sCons* identifiers, NameSet& seen) {
-  ChainBuilder unique(alloc);
-  for (sAnyval* identifier : elements(identifiers)) {
-    if (seen.insert(as<sIdentifier>(identifier)->name()).second) unique.append(identifier);
-  }
-  return unique.cells();
 }
 
 // A name keeps its temporary for good, so that a global array can be defined piece by piece.

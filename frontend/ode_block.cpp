@@ -24,7 +24,7 @@ bool analyzeOdeEquation(IovAllocator* alloc, sAnyval* residual, std::string_view
                         Equation& equation) {
   derivProcessor survey(alloc, variable, equation.function);
   survey.process(residual);
-  if (survey.topTerm() == nullptr) return false;
+  if (survey.topOrder() == 0) return false;
   if (equation.order != 0) throw PPError("ODETooManyEQ");
 
   // The function's own value may have stood before the derivative that named it.

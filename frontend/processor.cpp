@@ -85,8 +85,8 @@ void CProcessor::finishConstraint() {
   evaluate(aList::mk(alloc_, relation_items_));
 }
 
-sCons* CProcessor::setLambdaParams(const sList* parameters) {
-  return std::exchange(lambda_parameters_, parameters != nullptr ? parameters->_list : nullptr);
+void CProcessor::setLambdaParams(sAnyval* parameters) {
+  lambdas_ = Cons::mk(alloc_, parameters, lambdas_);
 }
 
 sAnyval* CProcessor::blockClose(sAnyval* word, sCons* arguments) {
@@ -96,7 +96,7 @@ sAnyval* CProcessor::blockClose(sAnyval* word, sCons* arguments) {
 
   const BlockCloser closer = *blockCloserOf(word);
   if (closer == BlockCloser::kODESolve) return odeSolve(node_, arguments);
-  const SolveRewriting rewriting = rewriteSolve(node_, closer, arguments, lambda_parameters_);
+  const SolveRewriting rewriting = rewriteSolve(node_, closer, arguments, lambdas_);
   auxiliary_ = rewriting.auxiliary;
   return rewriting.answer;
 }

@@ -28,9 +28,9 @@ class CProcessor {
   void surplusOperands();
   void finishConstraint();
 
-  // Bracket the body of a lambda. The first answers what the second is to be given.
-  sCons* setLambdaParams(const sList* parameters);
-  void restoreLambdaParams(sCons* outer) { lambda_parameters_ = outer; }
+  // Bracket the body of a lambda.
+  void setLambdaParams(sAnyval* parameters);
+  void endLambda() { lambdas_ = lambdas_->_tl; }
 
   // The expression that stands for a call of a block-closing function.
   sAnyval* blockClose(sAnyval* word, sCons* arguments);
@@ -54,7 +54,7 @@ class CProcessor {
   StateKind kind_ = StateKind::kStandard;
   srkComputeRequest* request_;
   srkComputeRequest* auxiliary_ = nullptr;
-  sCons* lambda_parameters_ = nullptr;  // Of the innermost lambda around the walk's place.
+  sCons* lambdas_ = nullptr;  // The parameter lists around the walk's place, innermost first.
   sCons* relation_items_ = nullptr;
   sAnyval* left_operand_ = nullptr;
 };

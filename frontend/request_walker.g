@@ -140,8 +140,8 @@ lambda [CProcessor& p] returns [sAnyval* v = nullptr]
   : #(list:LIST
       word:LAMBDA { cells.append(valueOf(word)); }
       (options { greedy = true; } : { marked }? e=lhs[p] { cells.append(e); })?
-      e=lhs[p] { cells.append(e); sCons* outer = p.setLambdaParams(as<sList>(e)); }
-      e=expr[p] { cells.append(e); p.restoreLambdaParams(outer); })
+      e=lhs[p] { cells.append(e); p.setLambdaParams(e); }
+      e=expr[p] { cells.append(e); p.endLambda(); })
     { v = withElements(p.allocator(), listOf(list), cells.cells()); }
   ;
 

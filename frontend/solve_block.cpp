@@ -49,16 +49,21 @@ SolveCall parseCall(IovAllocator* alloc, BlockCloser closer, const sCons* argume
   return {leading.cells(), aString::mk(alloc, "no objective"), rest.cells(), guess};
 }
 
-// Inside a function, the objective also takes those parameters that are not unknowns.
-sAnyval* objectiveOverUnknowns(IovAllocator* alloc, sAnyval* objective, sCons* unknowns,
-                               const NameSet& names, const sCons* parameters) {
-  ChainBuilder arguments(alloc);
-  arguments.append_all(unknowns);
-  for (sAnyval* parameter : elements(parameters)) {
-    const auto* identifier = as<sIdentifier>(parameter);
-    if (identifier != nullptr && !names.contains(identifier->name())) arguments.append(parameter);
+// The names in a parameter list that are not in `seen` yet; they join it.
+sCons* newParameters(IovAllocator* alloc, const sAnyval* parameters, NameSet& seen) {
+  const auto* list = as<sList>(parameters);
+  return list != nullptr ? uniqueIdentifiers(alloc, list->_list, seen) : nullptr;
+}
+
+// From the outermost lambda inwards, without those that an inner one hides.
+sCons* visibleParameters(IovAllocator* alloc, const sCons* lambdas) {
+  NameSet seen;
+  sCons* visible = nullptr;
+  for (sAnyval* parameters : elements(lambdas)) {
+    sCons* own = list_nreverse(newParameters(alloc, parameters, seen));
+    for (sAnyval* parameter : elements(own)) visible = Cons::mk(alloc, parameter, visible);
   }
-  return sexp_build(alloc, "(-lambda %c (%a ^%c))", unknowns, objective, arguments.cells());
+  return visible;
 }
 
 // The call of the solver. It gives the column of the answer and the residual error.
@@ -123,15 +128,18 @@ BlockConstraints gatherBlockConstraints(const PPNode& closing) {
 }
 
 SolveRewriting rewriteSolve(const PPNode& closing, BlockCloser closer, const sCons* arguments,
-                            sCons* parameters) {
+                            const sCons* lambdas) {
   if (!optimizes(closer) && !closing.inSolveBlock()) throw PPError("OnlyInSolve");
   IovAllocator* alloc = closing.allocator();
   SolveCall call = parseCall(alloc, closer, arguments);
   NameSet names;
   sCons* unknowns = collectUnknownsOfList(alloc, call.targets, names);
   if (unknowns == nullptr) throw PPError("BadSolveBlock");
+  sCons* parameters = visibleParameters(alloc, lambdas);
   if (parameters != nullptr && optimizes(closer)) {
-    call.objective = objectiveOverUnknowns(alloc, call.objective, unknowns, names, parameters);
+    // The objective also takes the innermost lambda's parameters, except for the unknowns.
+    call.objective = sexp_build(alloc, "(-lambda %c (%a ^%c ^%c))", unknowns, call.objective,
+                                unknowns, newParameters(alloc, lambdas->_hd, names));
   }
 
   sAnyval* solution = solverCall(closing, closer, call, unknowns);

@@ -22,9 +22,10 @@ struct SolveRewriting {
   sAnyval* answer;               // Stands for the block-closing call, by way of -solve-tmp.
 };
 
-// Rewrites a call of Find, MinErr, Minimize or Maximize in the region of `closing`. `parameters`
-// are those of the lambda around the call, if any. A malformed call throws PPError.
+// Rewrites a call of Find, MinErr, Minimize or Maximize in the region of `closing`. `lambdas` are
+// the parameter lists of the lambdas around the call, innermost first; the relations can read those
+// parameters. A malformed call throws PPError.
 SolveRewriting rewriteSolve(const PPNode& closing, BlockCloser closer, const sCons* arguments,
-                            sCons* parameters);
+                            const sCons* lambdas);
 
 }  // namespace rekon

@@ -31,6 +31,15 @@ sList* withElements(IovAllocator* alloc, sList* list, sCons* cells) {
   return before == after ? list : aList::mk(alloc, cells, list->_error);
 }
 
+sCons* uniqueIdentifiers(IovAllocator* alloc, const sCons* cells, NameSet& seen) {
+  ChainBuilder unique(alloc);
+  for (sAnyval* value : elements(cells)) {
+    const auto* identifier = as<sIdentifier>(value);
+    if (identifier != nullptr && seen.insert(identifier->name()).second) unique.append(value);
+  }
+  return unique.cells();
+}
+
 int valueToInt(const sAnyval* value) { return value_to_int(value, false); }
 
 sAnyval* CAnyvalProcessor::process(sAnyval* value) {

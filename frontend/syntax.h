@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/values/names.h"
 #include "support/sexp.h"
@@ -40,6 +41,12 @@ struct MatrixForm {
 // `list` with other elements. It is `list` itself when they are the same, so that a region that
 // needs no rewriting is held in memory once.
 sList* withElements(IovAllocator* alloc, sList* list, sCons* cells);
+
+// The texts belong to the forms that were searched.
+using NameSet = std::unordered_set<std::string_view>;
+
+// The first identifier of each name in `cells` that is not in `seen` yet; the names join it.
+sCons* uniqueIdentifiers(IovAllocator* alloc, const sCons* cells, NameSet& seen);
 
 // The integer that a number, a big number or a symbolic result stands for; otherwise 0.
 int valueToInt(const sAnyval* value);

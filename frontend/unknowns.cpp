@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "frontend/pp_error.h"
-#include "frontend/syntax.h"
 #include "platform/values/constructors.h"
 #include "platform/values/machine_stack.h"
 #include "support/list.h"

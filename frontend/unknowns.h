@@ -1,15 +1,9 @@
 // The names that a block-closing call asks the solver to find.
 #pragma once
 
-#include <string_view>
-#include <unordered_set>
-
-#include "interfaces/collector.h"
+#include "frontend/syntax.h"
 
 namespace rekon {
-
-// The texts belong to the forms that were searched.
-using NameSet = std::unordered_set<std::string_view>;
 
 // The identifiers in `arguments` that are not in `seen` yet, in order of appearance; they join it.
 // A number in place of an unknown throws PPError.

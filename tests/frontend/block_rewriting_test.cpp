@@ -56,6 +56,8 @@ TEST(SolveRewriting, TheCallCarriesWhatWasWritten) {
 TEST(SolveRewriting, OnlyALambdaAroundTheCallMakesItAFunction) {
   const std::pair<std::string, const char*> cases[] = {
       {"(-lambda (a) (Find 0 0 0 x))", "(-lambda (a) (-solve-tmp a))"},
+      {"(-lambda (a b c) (g (-lambda (t b) (Find 0 0 0 x))))",
+       "(-lambda (a b c) (g (-lambda (t b) (-solve-tmp a c t b))))"},
       {"(g (-lambda (t) t) (Find 0 0 0 x))", "(g (-lambda (t) t) (-RAW_ERROR -solve-tmp))"},
       {"(-lambda -LocalScoping (a) (g (-lambda (t) t) (Find 0 0 0 x)))",
        "(-lambda -LocalScoping (a) (g (-lambda (t) t) (-solve-tmp a)))"},
@@ -109,6 +111,7 @@ TEST(OdeRewriting, ABlockThatIsNotUnderstoodGivesAnErrorExpression) {
       {{"(-EQUALS (-sqrt (y' t)) 1)", start, close}, "ODECouldNotSolveForDeriv"},
       {{"(-EQUALS (y' t) (NthDerivative (-lambda (t) (y t)) n t))", start, close},
        "ODECouldNotSolveForDeriv"},
+      {{"(-EQUALS (-plus (y' t) (y' t)) 1)", start, close}, "ODECouldNotSolveForDeriv"},
       {{equation, close}, "ODETooFewInit"},
       {{equation, start, start, close}, "ODETooManyInit"},
       {{equation, "(-EQUALS (z 0) 1)", close}, "ODEInconsistentInitCond"},
