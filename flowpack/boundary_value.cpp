@@ -52,7 +52,7 @@ sAnyval* solve_sbval(const SolverCall& call) {
     shooting.shoot(y, x1, x2, f);
   };
   find_free_values(call, shoot_residual, v);
-  return matrix_to_value(call.context->gc, v, v.size(), 1);
+  return column_to_value(call.context->gc, v);
 }
 
 sAnyval* solve_bvalfit(const SolverCall& call) {

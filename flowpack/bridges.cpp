@@ -14,12 +14,14 @@ bool is_numeric(const sAnyval* value) { return is<sComplex>(value) || is<sMatrix
 
 }  // namespace
 
-sAnyval* UserFunction::eval_lambda2(double x, VectorIn y) {
+sAnyval* UserFunction::apply(double x, sAnyval* y) {
   const auto [gc, evaluator] = *call_.context;
   if (evaluator == nullptr) call_.fail("illegal context");
   if (++calls_ % kCallsPerPoll == 0) call_.poll();
-  sCons second{matrix_to_value(gc, y, y.size(), 1), nullptr};
-  sCons first{make_number(gc, in_range(x)), &second};
+  // The stages of a step often share their abscissa, and nobody changes a number.
+  if (!abscissa_ || abscissa_->data.rp != x) abscissa_ = make_number(gc, in_range(x));
+  sCons second{y, nullptr};
+  sCons first{abscissa_.get(), &second};
   // The evaluator goes by the kind of the record, and so takes a built-in function here too.
   auto* function = reinterpret_cast<sLambda*>(function_.get());
   sAnyval* result = nullptr;
@@ -27,33 +29,41 @@ sAnyval* UserFunction::eval_lambda2(double x, VectorIn y) {
   return result;
 }
 
-sAnyval* UserFunction::eval_value(double x, VectorIn y, int blamed) {
-  sAnyval* result = eval_lambda2(x, y);
+sAnyval* UserFunction::eval_lambda2(double x, VectorIn y) {
+  return apply(x, column_to_value(call_.context->gc, y));
+}
+
+sAnyval* UserFunction::unless_error(sAnyval* result, int blamed) const {
   auto* error = as<sError>(result);
   if (error == nullptr) return result;
   if (blamed != SolverCall::kNoArgument && error != sError_OutOfMemory) {
-    error =
-        gc_new<sError>(call_.context->gc, *error);  // The function may hand out the same one again.
+    // A copy, since the function may hand out the same one again.
+    error = gc_new<sError>(call_.context->gc, *error);
     error->param_no = blamed;
   }
   throw SolverError{error};
 }
 
 void UserFunction::read_real_column(const sAnyval* result, VectorOut to, int blamed) const {
+  if (read_plain_column(result, to)) return;
   if (has_imaginary_part(result)) call_.fail(kMustBeReal, blamed);
   if (row_count(result) != to.size()) call_.fail(kSizeMismatch, blamed);
   if (!read_column(result, 0, to)) call_.fail(kNested, blamed);
 }
 
-void UserFunction::eval_derivs(double x, VectorIn y, VectorOut dydx, int blamed) {
-  const sAnyval* result = eval_value(x, y, blamed);
+void UserFunction::read_derivs(sAnyval* result, VectorOut dydx, int blamed) const {
+  unless_error(result, blamed);
   if (!is_numeric(result)) call_.fail("argument function error", blamed);
   read_real_column(result, dydx, blamed);
 }
 
+void UserFunction::eval_derivs(double x, VectorIn y, VectorOut dydx, int blamed) {
+  read_derivs(eval_lambda2(x, y), dydx, blamed);
+}
+
 Linearization UserFunction::eval_jacobian(double x, VectorIn y) {
   constexpr int kDerivativesPosition = 5;
-  const sAnyval* result = eval_value(x, y, SolverCall::kNoArgument);
+  const sAnyval* result = unless_error(eval_lambda2(x, y), SolverCall::kNoArgument);
   if (is<sComplex>(result)) call_.fail("array size missmatch", kDerivativesPosition);
   const auto* matrix = as<sMatrix>(result);
   if (matrix == nullptr) call_.fail("argument function error", position_);
@@ -71,7 +81,7 @@ Linearization UserFunction::eval_jacobian(double x, VectorIn y) {
 }
 
 void UserFunction::eval_load(double x, VectorIn v, VectorOut y, int blamed) {
-  const sAnyval* result = eval_value(x, v, SolverCall::kNoArgument);
+  const sAnyval* result = unless_error(eval_lambda2(x, v), SolverCall::kNoArgument);
   if (!is_numeric(result)) call_.fail("Fail to calculate initial conditions");
   if (is<sMatrix>(result) && has_imaginary_part(result)) call_.fail(kMustBeReal, blamed);
   read_real_column(result, y, SolverCall::kNoArgument);
@@ -88,8 +98,9 @@ void UserFunction::eval_score(double x, VectorIn y, VectorOut discrepancy) {
 void UserFunction::probe_derivs(VectorIn y, double x1, double x2, int count) {
   const double h = (x2 - x1) / count;
   Vector dydx(y.size());
+  sAnyval* column = column_to_value(call_.context->gc, y);  // The evaluator marks it shared.
   double x = x1;
-  for (int i = 0; i < count; ++i, x += h) eval_derivs(x, y, dydx, position_);
+  for (int i = 0; i < count; ++i, x += h) read_derivs(apply(x, column), dydx, position_);
 }
 
 Derivatives UserFunction::derivatives() {

@@ -34,13 +34,16 @@ class UserFunction {
   Derivatives blamed_derivatives();
 
  private:
-  // Evaluates, and ends the call on an error value.
-  sAnyval* eval_value(double x, VectorIn y, int blamed);
+  sAnyval* apply(double x, sAnyval* y);
+  // Ends the call on an error value.
+  sAnyval* unless_error(sAnyval* result, int blamed) const;
+  void read_derivs(sAnyval* result, VectorOut dydx, int blamed) const;
   void read_real_column(const sAnyval* result, VectorOut to, int blamed) const;
 
   const SolverCall& call_;
   int position_;
   AnyvalHandle function_;
+  Handle<sComplex> abscissa_;  // The latest x.
   unsigned calls_ = 0;
 };
 

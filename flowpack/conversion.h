@@ -3,6 +3,7 @@
 
 #include "flowpack/call.h"
 #include "flowpack/numerics/arrays.h"
+#include "platform/values/cells.h"
 
 namespace rekon {
 
@@ -27,6 +28,28 @@ void vector_to_value(VectorIn from, sMatrix* to, int column);
 void point_to_value(double x, VectorIn y, sMatrix* to, int row);
 
 sMatrix* matrix_to_value(IovAllocator* gc, VectorIn cells, std::size_t rows, std::size_t columns);
+
+// The next two serve every call of a user's function, and are inline for that.
+
+inline sMatrix* column_to_value(IovAllocator* gc, VectorIn from) {
+  sMatrix* column = make_matrix(gc, std::ssize(from), 1);
+  std::ranges::transform(from, column->data.rvp, in_range);
+  return column;
+}
+
+// The usual case of read_column, with its checks. False for anything but a matrix of finite real
+// numbers that has as many rows as `to`. A boxed cell reads as a NaN.
+[[nodiscard]] inline bool read_plain_column(const sAnyval* value, VectorOut to) {
+  const auto* matrix = as<sMatrix>(value);
+  if (matrix == nullptr || matrix->data.rvp == nullptr || matrix->data.ivp != nullptr ||
+      matrix->rows() != std::ssize(to) || matrix->columns() == 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    if (!std::isfinite(to[i] = matrix->data.rvp[i])) return false;
+  }
+  return true;
+}
 
 // Refuses, as a failed allocation, working arrays that are larger than any matrix may be.
 void require_room(std::size_t rows, std::size_t columns);

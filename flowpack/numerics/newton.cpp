@@ -16,6 +16,7 @@ constexpr double kNegligibleStep = 3e-16;
 constexpr double kLongestStep = 100;
 constexpr double kDifferenceStep = 1e-8;
 constexpr double kSufficientDecrease = 1e-4;
+constexpr double kFlatMerit = 1e-12;
 
 double dot(VectorIn a, VectorIn b) {
   return in_range(std::inner_product(a.begin(), a.end(), b.begin(), 0.0));
@@ -60,6 +61,16 @@ Grid fd_jacobian(const Residual& residual, const Iterate& at) {
     x[j] = at.x[j];
   }
   return jacobian;
+}
+
+// Whether the merit is level here, which makes a point that is no root a spurious minimum.
+bool is_level(const Iterate& at, VectorIn gradient) {
+  const double scale = std::max(at.merit, 0.5 * static_cast<double>(at.x.size()));
+  for (std::size_t i = 0; i < at.x.size(); ++i) {
+    if (std::abs(gradient[i]) * std::max(std::abs(at.x[i]), 1.0) / scale >= kFlatMerit)
+      return false;
+  }
+  return true;
 }
 
 // A rejected fraction t of the step, where the merit was merit(0) + slope t + bend t^2.
@@ -120,7 +131,8 @@ bool newton_solve(const Residual& residual, Vector& x) {
       for (double& component : step) component *= longest / full;
     }
     std::optional<Iterate> next = line_search(residual, at, step, dot(gradient, step));
-    if (!next) return at_root || largest_magnitude(at.f) < kRootResidual;
+    if (!next)
+      return largest_magnitude(at.f) < kRootResidual || (at_root && !is_level(at, gradient));
 
     at = std::move(*next);
     add_scaled(step, at.x, -1, x);
