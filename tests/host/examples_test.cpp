@@ -1,4 +1,4 @@
-// Every sheet in examples/ prints what its ";>" comments say.
+// Every sheet in the folder EXAMPLES prints what its ";>" comments say.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -130,13 +130,20 @@ TEST(Host, ExplainsItsUsage) {
 }
 
 TEST(Host, CtrlCStopsAnEndlessComputation) {
-  HostProcess host({"/dev/stdin"}, "(-EVAL 1) (-EVAL (-while 1 (rnd 1))) (-EVAL 3) (@show)");
-  EXPECT_EQ(host.read_line(), "1: 1");  // Written while region 2 is being computed.
-  host.interrupt();
-  const Outcome outcome = host.finish();
-  EXPECT_THAT(outcome.out, StartsWith("2: error: interrupted"));
-  EXPECT_EQ(std::ranges::count(outcome.out, '\n'), 1);
-  EXPECT_EQ(outcome.status, 130);
+  // In the blocks the loop is endless only away from the start, once the solver is under way.
+  for (const std::string endless :
+       {"(-EVAL (-while 1 (rnd 1)))",
+        "(-DEFINE x 0) Given (-EQUALS (if x (-while 1 1) 0) 5) (-EVAL (Find TOL CTOL 0 x))",
+        "Given (-EQUALS (y' t) (if t (-while 1 1) 0)) (-EQUALS (y 0) 1)"
+        "(-EVAL (ODESolve TOL 0 t 1))"}) {
+    HostProcess host({"/dev/stdin"}, "(-EVAL 1)" + endless + "(-EVAL 3) (@show)");
+    EXPECT_EQ(host.read_line(), "1: 1");  // Written while the rest is being computed.
+    host.interrupt();
+    const Outcome outcome = host.finish();
+    EXPECT_THAT(outcome.out, HasSubstr(": error: interrupted")) << endless;
+    EXPECT_EQ(std::ranges::count(outcome.out, '\n'), 1);
+    EXPECT_EQ(outcome.status, 130);
+  }
 }
 
 TEST(Host, AnEditReachesTheEndOfALongSheet) {

@@ -4,6 +4,7 @@
 // "-de_interp" makes a function of it. Between two rows that function integrates on from the
 // earlier one, so every value is as accurate as the table, however coarse that is.
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 
 #include "platform/com/activation.h"
@@ -31,6 +32,20 @@ const sUfxFuncInfo* find_integrator() {
   return found;
 }
 
+// The function that a lambda form stands for.
+sAnyval* compile_function(UfxCallContext* context, const char* text) {
+  sAnyval* compiled = nullptr;
+  evaluator(context).Compile(nullptr, parseAnyval(context->gc, text), &compiled);
+  return value_part(call_function(context, unless_error(compiled), nullptr));
+}
+
+bool has_stalled(sAnyval* outcome) {
+  const auto* error = as<sError>(outcome);
+  return error != nullptr && error->text() == "step size too small";
+}
+
+double real_at(const sMatrix* matrix, int i, int j) { return matrix_cell(matrix, i, j).number.rp; }
+
 // A solution in plain numbers. It travels as a list of its fields.
 struct Course {
   sAnyval* system;
@@ -47,16 +62,57 @@ struct Course {
     return aList::mk(gc, make_chain(gc, {system, accuracy, make_number(gc, end), table}));
   }
 
-  sMatrix* integrate(UfxCallContext* context, sAnyval* state, double from, double to,
-                     int steps) const {
+  sAnyval* run(UfxCallContext* context, sAnyval* derivatives, sMatrix* state, double from,
+               double to, int steps) const {
     static const sUfxFuncInfo* const integrator = find_integrator();
     const auto number = [&](double x) { return make_number(context->gc, x); };
-    return as<sMatrix>(unless_error(integrator->Execute.call(
-        context, state, number(from), number(to), number(steps), system, accuracy)));
+    return integrator->Execute.call(context, static_cast<sAnyval*>(state), number(from), number(to),
+                                    number(steps), derivatives, accuracy);
+  }
+
+  sMatrix* integrate(UfxCallContext* context, sMatrix* state, double from, double to,
+                     int steps) const {
+    sAnyval* outcome = run(context, system, state, from, to, steps);
+    sMatrix* rescued = has_stalled(outcome) ? run_offset(context, state, from, to, steps) : nullptr;
+    return rescued != nullptr ? rescued : as<sMatrix>(unless_error(outcome));
+  }
+
+  // The integrator's accuracy is relative, so it stalls where a load is switched on while the state
+  // is zero. Measuring the state from another origin gives it an absolute accuracy too. The least
+  // offset that works is taken, and only if the solution is of its size, which shows up a pole.
+  sMatrix* run_offset(UfxCallContext* context, sMatrix* state, double from, double to,
+                      int steps) const {
+    constexpr double kLeastOffset = 1e-28, kGreatestOffset = 1e28, kGrowth = 100;
+    IovAllocator* gc = context->gc;
+    sAnyval* maker = compile_function(
+        context, "(-lambda (system offsets) (-lambda (t z) (system t (-sub z offsets))))");
+    const int order = state->rows();
+    for (double offset = kLeastOffset; offset < kGreatestOffset; offset *= kGrowth) {
+      sMatrix *offsets = make_matrix(gc, order, 1), *shifted = make_matrix(gc, order, 1);
+      for (int k = 0; k < order; ++k) {
+        const double own = require_finite(offset * std::pow(std::abs(to - from), order - 1 - k));
+        matrix_store_real(gc, offsets, k, 0, own);
+        matrix_store_real(gc, shifted, k, 0, real_at(state, k, 0) + own);
+      }
+      sAnyval* derivatives = value_part(call_function(context, maker, {system, offsets}));
+      sAnyval* outcome = run(context, derivatives, shifted, from, to, steps);
+      if (has_stalled(outcome)) continue;
+      sMatrix* rows = as<sMatrix>(unless_error(outcome));
+      bool in_proportion = false;
+      for (int i = 0; i < rows->rows(); ++i) {
+        for (int k = 0; k < order; ++k) {
+          const double y = real_at(rows, i, k + 1) - real_at(offsets, k, 0);
+          matrix_store_real(gc, rows, i, k + 1, y);
+          in_proportion |= kGrowth * std::abs(y) >= real_at(offsets, k, 0);
+        }
+      }
+      return in_proportion ? rows : nullptr;
+    }
+    return nullptr;
   }
 
   sAnyval* value_at(UfxCallContext* context, double t) const {
-    const auto point = [&](int row) { return matrix_cell(table, row, 0).number.rp; };
+    const auto point = [&](int row) { return real_at(table, row, 0); };
     const double start = point(0);
     if (t < std::min(start, end) || t > std::max(start, end)) throw "outside the solved interval";
     const auto later_rows = std::views::iota(1, table->rows());
@@ -142,21 +198,26 @@ sAnyval* de_solve(UfxCallContext* context, sAnyval* conditions, sAnyval* end, sA
                           with_unit(gc, sComplexOne, initial.state_unit)}));
 }
 
-sAnyval* de_value(UfxCallContext* context, sAnyval* course, sAnyval* t) {
+sAnyval* evaluate(UfxCallContext* context, sAnyval* course, sAnyval* t) {
+  fit_units(unit_part(t), sUnitZero);
   return Course::from(course).value_at(context, real_of(t));
 }
 
 // The units are left to compiled code, which knows when its caller has switched them off.
 sAnyval* de_interp(UfxCallContext* context, sAnyval* solution, sAnyval* /*reserved*/) {
   constexpr char kMaker[] = R"(
-      (-lambda (course t_unit y_unit)
-        (-lambda (t) (-mult (-de_value course (-div t t_unit)) y_unit))))";
-  sAnyval* compiled = nullptr;
-  evaluator(context).Compile(nullptr, parseAnyval(context->gc, kMaker), &compiled);
-  sAnyval* maker = call_function(context, unless_error(compiled), nullptr);
-  return call_function(
-      context, value_part(maker),
-      {list_element(solution, 0), list_element(solution, 1), list_element(solution, 2)});
+      (-lambda (evaluate course t_unit y_unit)
+        (-lambda (t) (-mult (evaluate course (-div t t_unit)) y_unit))))";
+  // Handed over as a value, so it needs no name that a sheet could call.
+  static const sUfxFuncInfo descriptor = [] {
+    const UfxRow row[] = {{"ODESolve", guarded<evaluate>, kFunctionIgnoresVectorize}};
+    sUfxFuncInfo described[1];
+    describe_rows(described, {row});
+    return described[0];
+  }();
+  return call_function(context, compile_function(context, kMaker),
+                       {aFunction::mk(context->gc, &descriptor), list_element(solution, 0),
+                        list_element(solution, 1), list_element(solution, 2)});
 }
 
 }  // namespace
@@ -165,7 +226,6 @@ Rows ode_rows() {
   static const UfxRow rows[] = {
       {"-de_solve", guarded<de_solve>, kFunctionIgnoresVectorize, "typed_uvcall"},
       {"-de_interp", guarded<de_interp>, kFunctionIgnoresVectorize, "typed_uvcall"},
-      {"-de_value", guarded<de_value>, kFunctionIgnoresVectorize, "-VDimless"},
   };
   return rows;
 }

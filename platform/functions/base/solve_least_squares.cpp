@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kMaxEvaluations = 400;  // In one run, without those for slopes.
 constexpr int kMaxRuns = 8;           // In one descent.
-constexpr double kRounding = 16 * DBL_EPSILON;
 
 // One run, which minimises the sum of the squares of violation[i] / weights[i].
 class LeastSquares {
@@ -21,7 +20,6 @@ class LeastSquares {
       : constraints_(constraints), weights_(std::move(weights)), scales_(std::move(scales)) {}
 
   Reals run(Reals x) {
-    constexpr double kFirstRadius = 1e30;  // The first step tried is Newton's, however long.
     // The method wants no fewer rows than unknowns; those added stay zero.
     const int n = static_cast<int>(x.size()), m = std::max(n, static_cast<int>(weights_.size()));
     Reals rows(m), slopes(x.size() * m), work(6 * rows.size());
@@ -29,13 +27,29 @@ class LeastSquares {
     std::vector<int> pivots(n);
     int evaluations, linearizations;
     lmder(call_back, this, m, n, x.data(), rows.data(), slopes.data(), m, 0, 0, 0, kMaxEvaluations,
-          scratch(0), 1, kFirstRadius, 0, &evaluations, &linearizations, pivots.data(), scratch(1),
-          scratch(2), scratch(3), scratch(4), scratch(5));
+          scratch(0), 1, first_radius(x, m), 0, &evaluations, &linearizations, pivots.data(),
+          scratch(1), scratch(2), scratch(3), scratch(4), scratch(5));
     bridge_.rethrow();
     return x;
   }
 
  private:
+  // The first step may be as long as the violations call for, however small x is, but not much
+  // longer: contradictory rows would send it so far that rounding hides the contradiction. The
+  // library wants it as a multiple of x, and measures both by their effect on the rows.
+  double first_radius(const Reals& x, std::size_t m) const {
+    constexpr double kReach = 100;
+    Reals rows(m), slopes(m * x.size());
+    fill_rows(x, rows.data(), m);
+    fill_slopes(x, slopes.data(), m);
+    double size = 0;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      const double effect = enorm(m, &slopes[j * m]);
+      size = std::hypot(size, x[j] * (effect > 0 ? effect : 1));
+    }
+    return std::clamp(kReach * enorm(m, rows.data()) / (size > 0 ? size : 1), DBL_MIN, DBL_MAX);
+  }
+
   static int call_back(void* self, int m, int n, const double* x, double* rows, double* slopes,
                        int /*leading*/, int request) {
     auto& run = *static_cast<LeastSquares*>(self);
@@ -96,32 +110,11 @@ Reals descend(const Constraints& constraints, Reals x, const Reals& guess, Weigh
   return x;
 }
 
-// The tolerance is absolute, with two exceptions. It shrinks with a row that is small throughout,
-// which would otherwise be met anywhere, and it never asks for less than the rounding of a large
-// one.
-bool is_met(const Constraints& constraints, const Reals& x, const Reals& guess) {
-  const VectorFunction& f = constraints.residuals;
-  const std::optional<Reals> values = f(x), at_guess = f(guess);
-  if (!values || !at_guess) return false;
-  if (constraints.violation_norm(x) == 0) return true;
-  const LinearModel near(f, x, *values, scales_at(x, guess, Scale::kOwnSize));
-  const LinearModel wide(f, x, *values, scales_at(x, guess, Scale::kAtLeastGuess));
-  for (std::size_t i = 0; i < values->size(); ++i) {
-    const double range = std::max(wide.sensitivity(i), std::abs((*at_guess)[i] - (*values)[i]));
-    const double allowed = std::max(constraints.tolerance * (range > 0 ? std::min(range, 1.0) : 1),
-                                    kRounding * std::min(near.sensitivity(i), DBL_MAX));
-    if (std::abs(constraints.violation(i, (*values)[i])) > allowed) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<Reals> descend_to_root(const Constraints& constraints, const Reals& start,
                                      const Reals& guess) {
-  Reals x = descend(constraints, start, guess, Weighting::kBySensitivity);
-  if (!is_met(constraints, x, guess)) return std::nullopt;
-  return x;
+  return as_root(constraints, descend(constraints, start, guess, Weighting::kBySensitivity), guess);
 }
 
 std::optional<Reals> find_root(const Constraints& constraints, const Reals& guess) {

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kMaxEvaluations = 1000;  // In one run, without those for slopes.
 constexpr int kMaxRuns = 60;
-constexpr int kIdleRuns = 4;  // One of each kind that `minimize` makes.
+constexpr int kIdleRuns = 4;        // One of each kind that `minimize` makes.
+constexpr double kNotable = 1e-10;  // The least share of the objective that counts as a gain.
 
 double dot(const Reals& a, const Reals& b) {
   return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
@@ -135,11 +136,27 @@ bool has_run_away(const VectorFunction& objective, const Reals& x, double value,
   return beside && std::abs(beside->front() - value) > 0.5 * std::abs(value);
 }
 
+// And it tires on a slope that flattens out for ever, far from the start, as that of 1 / x does.
+bool is_on_asymptote(const VectorFunction& objective, const Constraints& constraints,
+                     const Reals& x, double value, const Reals& start_scales) {
+  constexpr double kFar = 10, kFurther = 0.01;
+  Reals further = x;
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    if (std::abs(x[j]) > kFar * start_scales[j]) further[j] += kFurther * x[j];
+  }
+  if (further == x || constraints.violation_norm(further) > constraints.violation_norm(x)) {
+    return false;
+  }
+  const std::optional<Reals> there = objective(further);
+  return there &&
+         (value - there->front() > kNotable * std::abs(value) || has_faded(objective, 0, x, value));
+}
+
 }  // namespace
 
 std::optional<Reals> minimize(const VectorFunction& objective, const Constraints& constraints,
                               const Reals& start) {
-  constexpr double kNudge = 0.01, kNotable = 1e-10;
+  constexpr double kNudge = 0.01;
   const VectorFunction rows = [&](const Reals& x) -> std::optional<Reals> {
     std::optional<Reals> values = constraints.residuals(x), value = objective(x);
     if (!values || !value) return std::nullopt;
@@ -182,7 +199,10 @@ std::optional<Reals> minimize(const VectorFunction& objective, const Constraints
       least = value;
     }
   }
-  if (has_run_away(objective, best, least, initial_size)) return std::nullopt;
+  if (has_run_away(objective, best, least, initial_size) ||
+      is_on_asymptote(objective, constraints, best, least, start_scales)) {
+    return std::nullopt;
+  }
   return best;
 }
 

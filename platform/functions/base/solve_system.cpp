@@ -50,7 +50,8 @@ LinearModel::LinearModel(const VectorFunction& f, const Reals& x, Reals at_x, co
         return there ? std::pair(near[j], *std::move(there)) : std::pair(x[j], values);
       };
       const auto [right, above] = probe(1);
-      const auto [left, below] = probe(-1);
+      // Over a step longer than the scale, the two sides of a square would cancel.
+      const auto [left, below] = step < 1 ? probe(-1) : std::pair(x[j], values);
       for (std::size_t i : unresolved) {
         const double slope = (above[i] - below[i]) / ((right - left) / scales[j]);
         slopes[i][j] = std::isfinite(slope) ? slope : 0;

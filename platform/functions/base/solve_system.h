@@ -44,6 +44,12 @@ std::optional<Reals> minimize(const VectorFunction& objective, const Constraints
 
 // What follows is shared by the searches.
 
+// `x`, or `x` with its vanishing unknowns set to zero, if that meets the constraints.
+std::optional<Reals> as_root(const Constraints& constraints, const Reals& x, const Reals& guess);
+
+// Whether a row, which has `value` at x, is zero there only by underflow, as exp(-x) is far out.
+bool has_faded(const VectorFunction& f, std::size_t row, Reals x, double value);
+
 // One descent from `start`: the point where it ends, if that meets the constraints.
 std::optional<Reals> descend_to_root(const Constraints& constraints, const Reals& start,
                                      const Reals& guess);
