@@ -130,7 +130,7 @@ class Emitter {
 
 sLambda* EmitTree(asn_lambda* root) {
   ForEachLambda(root, [](asn_lambda* lambda) {
-    FlowGraph graph(lambda);
+    flow_graph graph(lambda);
     CoalesceCopies(graph);
     graph.generate();
   });

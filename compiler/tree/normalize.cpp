@@ -109,7 +109,7 @@ asn* Normalizer::NormalizeIf(asn_if* conditional) {
   asn* steps = MakeBody({
       MakeApply(&asn_op_branch_if_not, {otherwise, value_part(conditional->condition)}),
       MakeSetf(result, conditional->then_value),
-      MakeApply(&asn_op_branch, {end}),
+      MakeBranch(end),
       otherwise,
       MakeSetf(result, conditional->else_value),
       end,

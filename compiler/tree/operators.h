@@ -81,12 +81,21 @@ inline constexpr int kExit = kCallEndsBlock | kCallNoReturn;
   X(set_trap,          "set_trap",                25, kFork,    value_to_value, false)       \
   X(clr_trap,          "clr_trap",                26, kExit,    value_to_value, false)       \
   X(return,            "return",                  36, kExit,    uv_to_uv,       false)       \
-  X(error,             "error",                   0,  kExit,    value_to_value, false)
+  X(error,             "error",                   0,  kExit,    value_to_value, false)       \
+  /* Known by name, though no form of the language is translated to them. */                 \
+  X(quote,             "quote",                   15, kTotal,   value_to_value, false)       \
+  X(available,         "-available",              0,  kTotal,   value_to_value, false)       \
+  X(final_iterand,     "final_iterand",           33, kPure,    value_to_uv,    false)       \
+  X(branch_else,       "branch_else",             20, kFork,    value_to_value, false)       \
+  X(branch_if_empty,   "branch_if_empty",         21, kFork,    value_to_value, false)       \
+  X(not_empty,         "not_empty",               0,  kFork,    value_to_value, false)
 // clang-format on
 
 #define REKON_DECLARE_OPERATOR(name, ...) extern asn_operator asn_op_##name;
 REKON_OPERATORS(REKON_DECLARE_OPERATOR)
 #undef REKON_DECLARE_OPERATOR
+
+inline asn_apply* MakeBranch(asn* label) { return MakeApply(&asn_op_branch, {label}); }
 
 // The operator that a function record of this name stands for, or null.
 asn_operator* FindOperatorBySymbolName(std::string_view name);

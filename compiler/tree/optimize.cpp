@@ -20,7 +20,7 @@ constexpr int kInlineAllowance = 1000;
 constexpr int kInlineGrowth = 4;
 
 void OptimizeLambda(asn_lambda* lambda) {
-  FlowGraph graph(lambda);
+  flow_graph graph(lambda);
   PropagateReachingDefinitions(graph);
   PropagateCheckedUnits(graph);
   ShareComputations(graph);
@@ -30,7 +30,7 @@ void OptimizeLambda(asn_lambda* lambda) {
 
 void HoistInLambda(asn_lambda* lambda) {
   if (std::ranges::none_of(lambda->code, IsLoopHead)) return;
-  FlowGraph graph(lambda);
+  flow_graph graph(lambda);
   HoistInvariants(graph);
   graph.generate();
 }

@@ -66,7 +66,7 @@ Variables FindWritable(asn_lambda* root) {
 // into, and as `a-rhs-`, to be read before that.
 class LentArrays {
  public:
-  explicit LentArrays(const FlowGraph& graph) : graph_(graph) {
+  explicit LentArrays(const flow_graph& graph) : graph_(graph) {
     std::unordered_map<std::string_view, const asn_variable*> by_name;
     for (const asn_variable* parameter : graph.lambda()->parameters) {
       if (parameter->source != nullptr) by_name.emplace(parameter->source->name(), parameter);
@@ -107,12 +107,12 @@ class LentArrays {
     });
   }
 
-  const FlowGraph& graph_;
+  const flow_graph& graph_;
   std::unordered_set<const asn*> owned_;
 };
 
 void MarkInLambda(asn_lambda* lambda, const Variables& writable) {
-  FlowGraph graph(lambda);
+  flow_graph graph(lambda);
   const LentArrays lent(graph);
   Liveness liveness(graph);
   for (int block = 0; block < graph.size(); ++block) {

@@ -32,7 +32,7 @@ asn* ApplyIdentity(const asn_apply& call) {
 asn* DecideBranch(const asn_apply& call) {
   if (LiteralOf<sComplex>(call.args[1]) == nullptr) return nullptr;
   const bool jumps = IsLiteralNumber(call.args[1], 0) == call.calls(asn_op_branch_if_not);
-  if (jumps) return MakeApply(&asn_op_branch, {call.args[0]});
+  if (jumps) return MakeBranch(call.args[0]);
   return call.args[1];
 }
 

@@ -11,7 +11,7 @@
 namespace rekon {
 
 int AssignSlots(asn_lambda* lambda) {
-  FlowGraph graph(lambda);
+  flow_graph graph(lambda);
   std::vector<Lifetime> lifetimes = FindLifetimes(graph);
   int size = 0;
   for (asn_variable* parameter : lambda->parameters) parameter->slot = ++size;

@@ -97,8 +97,7 @@ asn* SubstituteCall(const asn_lambda& callee, const asn_apply& call, asn_lambda*
   for (Statement original : callee.code) {
     const Statement statement = copier.Copy(original);
     if (const asn_apply* exit = AsReturn(statement)) {
-      normalizer.NormalizeStatement(
-          MakeBody({MakeSetf(result, exit->args[0]), MakeApply(&asn_op_branch, {end})}));
+      normalizer.NormalizeStatement(MakeBody({MakeSetf(result, exit->args[0]), MakeBranch(end)}));
     } else {
       out.push_back(statement);
     }

@@ -126,14 +126,13 @@ asn* TranslateContext::TranslateReturn(sAnyval* value) const {
 
 asn* TranslateContext::TranslateBreak() const {
   scope->value_needed = true;
-  return Leave({}, traps - scope->traps_outside, MakeApply(&asn_op_branch, {scope->exit_label()}));
+  return Leave({}, traps - scope->traps_outside, MakeBranch(scope->exit_label()));
 }
 
 asn* TranslateContext::TranslateContinue() const {
   if (!scope->is_loop) ThrowCompileError("continue in illegal context");
   scope->value_needed = true;
-  return Leave({}, traps - scope->traps_outside,
-               MakeApply(&asn_op_branch, {scope->continue_label()}));
+  return Leave({}, traps - scope->traps_outside, MakeBranch(scope->continue_label()));
 }
 
 }  // namespace rekon

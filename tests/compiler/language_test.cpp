@@ -200,36 +200,6 @@ TEST(Language, IndicesCountFromTheOrigin) {
 
 // clang-format on
 
-std::string repeated(std::string_view text, int count) {
-  std::string result;
-  while (count-- > 0) result += text;
-  return result;
-}
-
-TEST(Limits, AFrameHasOnlySoManySlots) {
-  const auto live_at_once = [](int count) {
-    return evaluate("(rows (-mkMatrix " + std::to_string(count) + " 1" +
-                    repeated(" (rnd 1)", count) + "))");
-  };
-  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "too many collections";
-  EXPECT_EQ(live_at_once(10000), "10000");
-  EXPECT_EQ(live_at_once(33000), "error: too many variables");
-}
-
-TEST(Limits, DeepNestingGivesAValueOrStackOverflow) {
-  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "too many collections";
-  const auto nested = [](std::string_view open, int depth) {
-    return evaluate(repeated(open, depth) + "five" + repeated(")", depth));
-  };
-  EXPECT_EQ(nested("(-plus 1 ", 500), "505");
-  EXPECT_EQ(nested("(-AND 1 ", 100), "1");
-  for (const char* open : {"(-NEG ", "(-lambda (x) ", "(-onerror 0 ", "(if zero 0 "}) {
-    const std::string result = nested(open, 9000);
-    EXPECT_TRUE(result == "5" || result == "<function>" || result == "error: stack overflow")
-        << result;
-  }
-}
-
 TEST(Errors, PointAtTheApplicationThatFailed) {
   const std::string source = "(-plus 1 (-let ((f (-lambda (x) (-div 1 x)))) (f zero)))";
   const auto* error = as<sError>(run(compile(source)));

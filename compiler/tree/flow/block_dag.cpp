@@ -40,7 +40,7 @@ class block_dag {
  public:
   explicit block_dag(int variable_count) : contents_(variable_count) {}
 
-  void Build(Code& statements) {
+  void BuildBlockDag(Code& statements) {
     nodes_.clear();
     operands_.clear();
     buckets_.assign(std::bit_ceil(2 * statements.size() + 1) + 1, nullptr);
@@ -166,9 +166,9 @@ class block_dag {
 
 }  // namespace
 
-void ShareComputations(FlowGraph& graph) {
+void ShareComputations(flow_graph& graph) {
   block_dag dag(graph.NumberVariables());
-  for (basic_block& block : graph.blocks) dag.Build(block.statements);
+  for (basic_block& block : graph.blocks) dag.BuildBlockDag(block.statements);
 }
 
 }  // namespace rekon

@@ -21,7 +21,7 @@ asn* MeasureOf(asn* value) {
 
 }  // namespace
 
-void PropagateCheckedUnits(FlowGraph& graph) {
+void PropagateCheckedUnits(flow_graph& graph) {
   // The unit of zero passes every check, so only units that were unpacked from a value are
   // followed.
   struct Finding {

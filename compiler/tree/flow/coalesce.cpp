@@ -12,7 +12,7 @@ namespace {
 // Positions count the statements of the whole lambda, as in Lifetime.
 class Coalescer {
  public:
-  explicit Coalescer(FlowGraph& graph)
+  explicit Coalescer(flow_graph& graph)
       : lifetimes_(FindLifetimes(graph)),
         renamed_(lifetimes_.size()),
         busy_until_(lifetimes_.size(), -1),
@@ -89,7 +89,7 @@ class Coalescer {
 
 }  // namespace
 
-void CoalesceCopies(FlowGraph& graph) {
+void CoalesceCopies(flow_graph& graph) {
   Coalescer coalescer(graph);
   for (basic_block& block : graph.blocks) coalescer.Run(block);
 }

@@ -7,7 +7,7 @@
 
 namespace rekon {
 
-void PruneDeadAssignments(FlowGraph& graph) {
+void PruneDeadAssignments(flow_graph& graph) {
   // Until the function makes its first closure, its captured variables are like any others. That is
   // what lets the zero that a local starts with go, and a local function become known.
   const Code& entry = graph.blocks.front().statements;

@@ -2,7 +2,7 @@
 
 namespace rekon {
 
-Dominators::Dominators(const FlowGraph& graph) : first_(graph.size()), size_(graph.size(), 1) {
+Dominators::Dominators(const flow_graph& graph) : first_(graph.size()), size_(graph.size(), 1) {
   // A jump backwards leads to a block that dominates it, so the forward edges decide, in one pass.
   std::vector<int> parent(graph.size(), kNoBlock);
   for (int from = 0; from < graph.size(); ++from) {

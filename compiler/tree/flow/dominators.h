@@ -10,7 +10,7 @@ namespace rekon {
 // its trap is set, so that nothing in its guarded region dominates it.
 class Dominators {
  public:
-  explicit Dominators(const FlowGraph& graph);
+  explicit Dominators(const flow_graph& graph);
 
   bool dominates(int a, int b) const {
     return first_[a] <= first_[b] && first_[b] < first_[a] + size_[a];

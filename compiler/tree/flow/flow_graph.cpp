@@ -6,13 +6,13 @@
 
 namespace rekon {
 
-FlowGraph::FlowGraph(asn_lambda* lambda) : lambda_(lambda) {
+flow_graph::flow_graph(asn_lambda* lambda) : lambda_(lambda) {
   TidyJumps(lambda);
   build_blocks();
   FindHandlers();
 }
 
-void FlowGraph::build_blocks() {
+void flow_graph::build_blocks() {
   blocks.emplace_back();
   bool falls_through = true;
   const auto start_block = [&] {
@@ -37,7 +37,7 @@ void FlowGraph::build_blocks() {
   }
 }
 
-void FlowGraph::FindHandlers() {
+void flow_graph::FindHandlers() {
   for (basic_block& block : blocks) {
     asn* last = block.statements.empty() ? nullptr : block.statements.back().value;
     if (block.next != kNoBlock) {
@@ -52,7 +52,7 @@ void FlowGraph::FindHandlers() {
   }
 }
 
-int FlowGraph::NumberVariables() {
+int flow_graph::NumberVariables() {
   const auto for_each_variable = [&](auto visit) {
     for (const basic_block& block : blocks) {
       for (Statement statement : block.statements) ForEachVariable(statement, visit);
@@ -66,7 +66,7 @@ int FlowGraph::NumberVariables() {
   return count;
 }
 
-void FlowGraph::generate() const {
+void flow_graph::generate() const {
   lambda_->code.clear();
   for (const basic_block& block : blocks) {
     if (block.label != nullptr) lambda_->code.push_back({nullptr, block.label});

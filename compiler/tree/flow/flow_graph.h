@@ -24,9 +24,9 @@ struct basic_block {
   int handler = kNoBlock;  // Where an error at any of its statements leads.
 };
 
-class FlowGraph {
+class flow_graph {
  public:
-  explicit FlowGraph(asn_lambda* lambda);
+  explicit flow_graph(asn_lambda* lambda);
 
   asn_lambda* lambda() const { return lambda_; }
   int size() const { return static_cast<int>(blocks.size()); }

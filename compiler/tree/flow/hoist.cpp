@@ -25,7 +25,7 @@ bool IsRepeatable(Statement statement) {
 
 class natural_loop {
  public:
-  natural_loop(FlowGraph& graph, int header, int latch)
+  natural_loop(flow_graph& graph, int header, int latch)
       : graph_(graph),
         header_(header),
         latch_(latch),
@@ -45,12 +45,9 @@ class natural_loop {
       if (graph_.blocks[block].handler != graph_.blocks[header_].handler) continue;
       Code staying;
       for (Statement statement : graph_.blocks[block].statements) {
-        if (MayMove(statement)) {
-          hoist(statement);
-        } else {
-          staying.push_back(statement);
-          Pass(statement);
-        }
+        if (try_hoist(statement)) continue;
+        staying.push_back(statement);
+        Pass(statement);
       }
       graph_.blocks[block].statements = std::move(staying);
       at_start_ = false;
@@ -95,11 +92,13 @@ class natural_loop {
     return invariant;
   }
 
-  void hoist(Statement statement) {
+  bool try_hoist(Statement statement) {
+    if (!MayMove(statement)) return false;
     if (MayFail(statement) && passed_may_fail_) Rehearse();
     preheader_.push_back(statement);
     if (statement.target != nullptr) variables_[statement.target].definitions = 0;
     MarkChanged();
+    return true;
   }
 
   // Goes past a statement that stays in the loop.
@@ -134,7 +133,7 @@ class natural_loop {
     passed_may_fail_ = false;
   }
 
-  FlowGraph& graph_;
+  flow_graph& graph_;
   const int header_;
   const int latch_;
   Code& preheader_;
@@ -148,7 +147,7 @@ class natural_loop {
 
 }  // namespace
 
-void HoistInvariants(FlowGraph& graph) {
+void HoistInvariants(flow_graph& graph) {
   // An inner loop ends before the loop around it does.
   for (int latch = 0; latch < graph.size(); ++latch) {
     const int header = graph.blocks[latch].target;

@@ -4,7 +4,7 @@
 
 namespace rekon {
 
-std::vector<Lifetime> FindLifetimes(FlowGraph& graph) {
+std::vector<Lifetime> FindLifetimes(flow_graph& graph) {
   std::vector<Lifetime> lifetimes(graph.NumberVariables());
   int position = 0;
   for (const basic_block& block : graph.blocks) {

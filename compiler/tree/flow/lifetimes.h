@@ -14,6 +14,6 @@ struct Lifetime {
 };
 
 // Numbers the variables of the graph, and answers their lifetimes by number.
-std::vector<Lifetime> FindLifetimes(FlowGraph& graph);
+std::vector<Lifetime> FindLifetimes(flow_graph& graph);
 
 }  // namespace rekon

@@ -6,7 +6,7 @@
 
 namespace rekon {
 
-Liveness::Liveness(FlowGraph& graph) : graph_(graph) {
+Liveness::Liveness(flow_graph& graph) : graph_(graph) {
   FindCrossingVariables();
   crossing_ = Bitset(bit_count_);
   live_in_.assign(graph.size(), crossing_);

@@ -13,7 +13,7 @@ namespace rekon {
 
 class Liveness {
  public:
-  explicit Liveness(FlowGraph& graph);
+  explicit Liveness(flow_graph& graph);
 
   // Calls `visit` with the index of each statement of a block, from the last to the first. During
   // the call the queries below answer for the point just after that statement.
@@ -41,7 +41,7 @@ class Liveness {
   void StepOver(Statement statement);
   void Set(const asn_variable* variable, bool live);
 
-  FlowGraph& graph_;
+  flow_graph& graph_;
   // Most variables are temporaries inside one block. Only the others have a bit in the blocks'
   // sets.
   std::vector<int> bit_;

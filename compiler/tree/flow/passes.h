@@ -10,22 +10,22 @@ namespace rekon {
 
 // Replaces a variable by a constant, or by a stable unit, that every definition reaching it
 // assigns.
-void PropagateReachingDefinitions(FlowGraph& graph);
+void PropagateReachingDefinitions(flow_graph& graph);
 
 // Replaces the unit of an argument or a result by a constant, wherever a check has shown it to be
 // so.
-void PropagateCheckedUnits(FlowGraph& graph);
+void PropagateCheckedUnits(flow_graph& graph);
 
 // Computes each value of a block once, and reads it from the variable that has held it longest.
-void ShareComputations(FlowGraph& graph);
+void ShareComputations(flow_graph& graph);
 
-void PruneDeadAssignments(FlowGraph& graph);
+void PruneDeadAssignments(flow_graph& graph);
 
 // Moves what is the same in every turn of a loop to its preheader, innermost loops first.
-void HoistInvariants(FlowGraph& graph);
+void HoistInvariants(flow_graph& graph);
 
 // Computes `t := f(...); x := t` straight into x. This makes stable variables disappear, so it
 // comes after all optimisation.
-void CoalesceCopies(FlowGraph& graph);
+void CoalesceCopies(flow_graph& graph);
 
 }  // namespace rekon

@@ -21,7 +21,7 @@ bool MayPropagate(asn* value) {
 
 class ReachingDefinitions {
  public:
-  explicit ReachingDefinitions(FlowGraph& graph) : graph_(graph) { NumberDefinitions(); }
+  explicit ReachingDefinitions(flow_graph& graph) : graph_(graph) { NumberDefinitions(); }
 
   void Run() {
     const int count = static_cast<int>(values_.size());
@@ -120,7 +120,7 @@ class ReachingDefinitions {
     }
   }
 
-  FlowGraph& graph_;
+  flow_graph& graph_;
   std::vector<Range> ranges_;  // By variable; empty when it is not followed.
   std::vector<asn*> values_;   // By definition; null unless it may propagate.
   std::vector<std::vector<Definition>> definitions_;  // By block.
@@ -128,7 +128,7 @@ class ReachingDefinitions {
 
 }  // namespace
 
-void PropagateReachingDefinitions(FlowGraph& graph) {
+void PropagateReachingDefinitions(flow_graph& graph) {
   if (graph.size() > 1) ReachingDefinitions(graph).Run();
 }
 
