@@ -41,11 +41,6 @@ class Rewriter {
     return sexp_build(alloc_, text, arguments...);
   }
 
-  static bool is_call(const sAnyval* expression, std::string_view head) {
-    const auto* list = as<sList>(expression);
-    return list != nullptr && is_named(list_nth(list->_list, 0), head);
-  }
-
   void fall_back(sAnyval* name, sAnyval* value) {
     fallbacks_.append(build("(%a %a)", name, value));
   }

@@ -116,7 +116,7 @@ class LeftSide::Binder {
     if (matrix_form(lhs)) {
       distribute(lhs, rhs);
     } else {
-      assign(lhs, in_mode(alloc_, symbolic_, rhs));
+      assign(lhs, right_side(rhs));
     }
     // Backwards, so that the first target is bound last. Parts come before names, whose earlier
     // values their subscripts may read.
@@ -148,10 +148,18 @@ class LeftSide::Binder {
     }
   }
 
+  // A program's "-return" gives the right side its value. It must not leave the definition too.
+  sAnyval* right_side(sAnyval* value) const {
+    if (!is_call(value, lambda_STRING) && contains_call(value, return_STRING)) {
+      value = sexp_build(alloc_, "((-lambda () %a))", value);
+    }
+    return in_mode(alloc_, symbolic_, value);
+  }
+
   sAnyval* hold(sAnyval* value) {
     const std::string number = held_.empty() ? "" : std::to_string(held_.size());
     sAnyval* name = aIdentifier::mk(alloc_, "-RHS" + number);
-    held_.push_back({name, in_mode(alloc_, symbolic_, value)});
+    held_.push_back({name, right_side(value)});
     return name;
   }
 

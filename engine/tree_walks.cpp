@@ -5,6 +5,11 @@
 
 namespace rekon {
 
+bool is_call(const sAnyval* tree, std::string_view name) {
+  const auto* list = as<sList>(tree);
+  return list != nullptr && is_named(list_nth(list->_list, 0), name);
+}
+
 bool contains_call(const sAnyval* tree, std::string_view name) {
   check_machine_stack();
   if (const auto* pair = as<sPair>(tree)) {
@@ -12,7 +17,7 @@ bool contains_call(const sAnyval* tree, std::string_view name) {
   }
   const auto* list = as<sList>(tree);
   if (list == nullptr) return false;
-  if (is_named(list_nth(list->_list, 0), name)) return true;
+  if (is_call(list, name)) return true;
   for (const sAnyval* element : elements(list->_list)) {
     if (contains_call(element, name)) return true;
   }

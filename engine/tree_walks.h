@@ -24,7 +24,8 @@ sAnyval* map_leaves(IovAllocator* alloc, sAnyval* tree, const Replace& replace) 
   return replace(tree);
 }
 
-// Whether any list in `tree` begins with the identifier `name`.
+// Whether `tree` is a list that begins with the identifier `name`, and whether it holds one.
+bool is_call(const sAnyval* tree, std::string_view name);
 bool contains_call(const sAnyval* tree, std::string_view name);
 
 using NameSet = std::unordered_set<std::string_view>;
