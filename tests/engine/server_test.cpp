@@ -173,6 +173,7 @@ TEST_F(Server, EvaluatesOnlyALambdaInAnEnvironment) {
 }
 
 TEST_F(Server, EditsLeaveNothingBehind) {
+  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "far too many collections";
   subscription = {};
   const auto first = add("1");
   const auto second = add("2");
