@@ -7,11 +7,6 @@
 
 namespace rekon {
 
-inline std::string_view without_suffix(std::string_view name, std::string_view suffix) {
-  if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
-  return name;
-}
-
 // The name that an environment is asked for on behalf of a parameter of compiled code.
 inline std::string_view looked_up_name(const sAnyval* parameter) {
   std::string_view name = as<sIdentifier>(parameter)->name();

@@ -24,6 +24,11 @@ struct sComplex : Record<Num> {
   scalar_val data;
 };
 
+// Whether `value`, which may be null, is the number 0 without a unit.
+constexpr bool is_bare_zero(const sAnyval* value) {
+  return is<sComplex>(value) && as<sComplex>(value)->data == scalar_val{0, 0};
+}
+
 // `val` is NUL-terminated. Whether `len` counts the NUL is up to the record's maker.
 struct string_val {
   const char* val;

@@ -80,8 +80,8 @@ Slot Execute::Lend(const Step& step) {
   sAnyval* arguments[kPlainCallLimit];
   for (int i = 0; i < step.count; ++i) {
     const Slot& slot = At(current_->run, step.arguments[i]);
-    arguments[i] = slot.record != nullptr ? slot.record
-                                          : new (&scratch[i].number) sComplex{{}, {slot.real, 0}};
+    arguments[i] =
+        slot.record != nullptr ? slot.record : SetComplex(&scratch[i].number, slot.real, 0);
   }
   sAnyval* answer = CallEntry(*BuiltInOf(*step.instruction), &context_, {arguments, step.count});
   const Slot result = Slot::of(answer);

@@ -2,10 +2,10 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "platform/values/decimal.h"
 #include "platform/values/numbers.h"
 
 namespace rekon {
@@ -17,11 +17,8 @@ std::optional<double> read_real(const sComplex* number) {
 }
 
 std::optional<double> read_real(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  char* end = nullptr;
-  const double x = std::strtod(text, &end);
-  if (end == text || !std::isfinite(x)) return std::nullopt;
-  return x;
+  const auto x = text != nullptr ? parse_leading_number(text) : std::nullopt;
+  return x && std::isfinite(*x) ? x : std::nullopt;
 }
 
 // Null unless the number is real.

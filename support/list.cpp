@@ -4,12 +4,6 @@
 
 namespace rekon {
 
-int list_length(const sCons* cells) {
-  int length = 0;
-  for (; cells != nullptr; cells = cells->_tl) ++length;
-  return length;
-}
-
 sAnyval* list_nth(const sCons* cells, int n) {
   for (sAnyval* element : elements(cells)) {
     if (n-- <= 0) return element;

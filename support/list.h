@@ -7,8 +7,6 @@
 
 namespace rekon {
 
-int list_length(const sCons* cells);
-
 // The element of cell `n`, counted from 0: null past the end, the first for a negative `n`.
 sAnyval* list_nth(const sCons* cells, int n);
 

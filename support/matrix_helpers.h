@@ -1,7 +1,7 @@
-// Operations on whole matrices. Rows and columns count from 0.
+// Operations on whole matrices.
 #pragma once
 
-#include "platform/values/selection.h"
+#include "interfaces/collector.h"
 
 namespace rekon {
 

@@ -6,12 +6,28 @@
 namespace rekon {
 namespace {
 
+constexpr double kLeastGap = 1e-12;
+
+// Inserting at one place crowds the keys every 40 times or so. Only a list this short can afford
+// to be renumbered whole that often.
+constexpr int kShortList = 256;
+
+bool is_short(const OrdList& list) {
+  const OrdListNode* node = list.head;
+  for (int k = 0; k < kShortList && node != nullptr; ++k) node = node->next;
+  return node == nullptr;
+}
+
 // The least distance at which keys between `low` and `high` stay apart, whatever the rounding.
 double least_gap(double low, double high) {
-  return std::max(1e-12, std::max(std::abs(low), std::abs(high)) * 0x1p-48);
+  return std::max(kLeastGap, std::max(std::abs(low), std::abs(high)) * 0x1p-48);
 }
 
 }  // namespace
+
+void OrdList::renumber() {
+  for (OrdListNode* node = head; node != tail; node = node->next) node->next->key = node->key + 1;
+}
 
 void OrdListNode::insert_after(OrdListNode* other) {
   link_between(other, other != nullptr ? other->next : nullptr);
@@ -26,17 +42,26 @@ void OrdListNode::link_between(OrdListNode* before, OrdListNode* after) {
   next = after;
   (prev != nullptr ? prev->next : list->head) = this;
   (next != nullptr ? next->prev : list->tail) = this;
-  if (prev != nullptr) {
-    renumber();
-  } else {
+  assign_key();
+}
+
+void OrdListNode::assign_key() {
+  if (prev == nullptr) {
     key = next != nullptr ? next->key - 1 : 0;
+  } else if (next == nullptr) {
+    key = prev->key + 1;
+  } else {
+    key = (prev->key + next->key) / 2;
+    // Between large keys the midpoint can round up to the next one.
+    const bool crowded = key - prev->key < kLeastGap || key >= next->key;
+    if (crowded) is_short(*list) ? list->renumber() : spread_run();
   }
 }
 
 // Spreads out the shortest run of nodes, from this one on, that has room: a run that makes n gaps
-// needs n * n least gaps. Asking more of longer runs is what keeps them rare. Nearly always the run
-// is this node alone, which then gets the midpoint; a run that reaches the tail has all the room.
-void OrdListNode::renumber() {
+// needs n * n least gaps. Asking more of longer runs is what keeps them rare. A run that reaches
+// the tail has all the room.
+void OrdListNode::spread_run() {
   const double low = prev->key;
   OrdListNode* limit = next;
   double gaps = 2;

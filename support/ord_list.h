@@ -9,6 +9,9 @@ class OrdListNode;
 struct OrdList {
   OrdListNode* head = nullptr;
   OrdListNode* tail = nullptr;
+
+  // The head keeps its key, and every other node gets the one before it plus 1.
+  void renumber();
 };
 
 // Keys grow strictly along the list. Any insertion may change them, but never their order;
@@ -38,7 +41,8 @@ class OrdListNode {
 
  private:
   void link_between(OrdListNode* before, OrdListNode* after);
-  void renumber();
+  void assign_key();
+  void spread_run();
 };
 
 }  // namespace rekon

@@ -37,15 +37,15 @@ class OrdMap {
   bool empty() const { return tree_.root() == nullptr; }
 
   // These five answer null when there is no such node.
-  Node* first() const { return typed(tree_.end(kLeft)); }
-  Node* last() const { return typed(tree_.end(kRight)); }
+  Node* min_node() const { return typed(tree_.end(kLeft)); }
+  Node* max_node() const { return typed(tree_.end(kRight)); }
   Node* find(Key key) const { return exact(floor(key), key); }
   // The greatest key that is not above `key`.
   Node* floor(Key key) const { return locate(key).floor(); }
   // The least key that is not below `key`.
   Node* ceiling(Key key) const {
     Node* below = floor(key);
-    if (below == nullptr) return first();
+    if (below == nullptr) return min_node();
     return less(below->key, key) ? below->next() : below;
   }
 
@@ -81,7 +81,7 @@ class OrdMap {
 
   Place locate(Key key) const {
     // Worksheets are mostly built and read from the top down, so try the far end first.
-    Place place{last(), kRight};
+    Place place{max_node(), kRight};
     if (empty() || !less(key, place.parent->key)) return place;
     for (Node* node = typed(tree_.root()); node != nullptr; node = typed(node->child(place.side))) {
       place = {node, less(key, node->key) ? kLeft : kRight};

@@ -89,8 +89,7 @@ class Column {
   }
 
   void store(int row, sAnyval* result) {
-    const bool bare_zero = is<sComplex>(result) && value_is_false(result);
-    if (!bare_zero) unit_ = unit_fit(unit_, unit_part(result));
+    if (!is_bare_zero(result)) unit_ = unit_fit(unit_, unit_part(result));
     if (unit_ == nullptr) throw "incompatible units";
     united_ = united_ || is<sUnitedValue>(result);
     matrix_store_value(alloc_, cells_, row, 0, value_part(result));

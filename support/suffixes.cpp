@@ -18,9 +18,8 @@ const char* name_append_suffix(IovAllocator* alloc, const char* name, std::strin
 }
 
 const char* name_strip_suffix(IovAllocator* alloc, const char* name, std::string_view suffix) {
-  const std::string_view text = name;
-  if (!text.ends_with(suffix)) return name;
-  return joined(alloc, text.substr(0, text.size() - suffix.size()), "");
+  if (!std::string_view(name).ends_with(suffix)) return name;
+  return joined(alloc, without_suffix(name, suffix), "");
 }
 
 sIdentifier* identifier_with_name(IovAllocator* alloc, const sIdentifier* identifier,

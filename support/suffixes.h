@@ -9,6 +9,12 @@
 
 namespace rekon {
 
+// A view of `name` less one `suffix` at its end, if it has that.
+inline std::string_view without_suffix(std::string_view name, std::string_view suffix) {
+  if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
+  return name;
+}
+
 const char* name_append_suffix(IovAllocator* alloc, const char* name, std::string_view suffix);
 
 // Takes one `suffix` off the end. A name without it is answered itself, the same pointer.

@@ -39,7 +39,7 @@ bool values_equal(const sAnyval* a, const sAnyval* b) {
 }
 
 bool value_is_false(const sAnyval* value) {
-  if (const auto* number = as<sComplex>(value)) return number->data == scalar_val{0, 0};
+  if (is_bare_zero(value)) return true;
   const auto* symbolic = as<sSymbolicExpression>(value);
   return symbolic != nullptr && strcasecmp(symbolic->data.val, "false") == 0;
 }

@@ -22,8 +22,4 @@ inline sError* MakeError(IovAllocator* alloc, const char* message, LocationTag l
   return aError::mk(alloc, message, location, argument, next);
 }
 
-inline void SetComplex(sComplex* number, double real, double imaginary) {
-  *number = sComplex{{}, {real, imaginary}};
-}
-
 }  // namespace rekon

@@ -10,6 +10,7 @@
 #include "compiler/tree/operators.h"
 #include "compiler/tree/statements.h"
 #include "platform/values/cells.h"
+#include "support/suffixes.h"
 
 namespace rekon {
 namespace {
@@ -72,7 +73,7 @@ class LentArrays {
       if (parameter->source != nullptr) by_name.emplace(parameter->source->name(), parameter);
     }
     for (const auto& [name, array] : by_name) {
-      const auto twin = by_name.find(std::string(name) + "-rhs-");
+      const auto twin = by_name.find(std::string(name).append(rhs_suffix));
       if (twin == by_name.end() || !IsOnlyLookedAt(twin->second)) continue;
       const Code uses = RetainingUses(array);
       const Code& entry = graph.blocks.front().statements;

@@ -1,6 +1,7 @@
 #include "platform/com/connection_point.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace rekon {
@@ -13,14 +14,17 @@ HRESULT ConnectionPoint::QueryInterface(const IID& wanted, void** out) {
   return S_OK;
 }
 
-HRESULT ConnectionPoint::Advise(IUnknown* sink, std::uint32_t* cookie) {
+HRESULT ConnectionPoint::Advise(IUnknown* sink, std::uint32_t* cookie) try {
   if (sink == nullptr || cookie == nullptr) return E_POINTER;
   *cookie = 0;
   void* events = nullptr;
   if (FAILED(sink->QueryInterface(events_, &events))) return CONNECT_E_CANNOTCONNECT;
+  auto owned = ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(events));
+  connections_.push_back({latest_cookie_ + 1, std::move(owned)});
   *cookie = ++latest_cookie_;
-  connections_.push_back({*cookie, ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(events))});
   return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT ConnectionPoint::Unadvise(std::uint32_t cookie) {

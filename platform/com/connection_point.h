@@ -11,12 +11,30 @@ namespace rekon {
 inline constexpr HRESULT CONNECT_E_NOCONNECTION = static_cast<HRESULT>(0x80040200);
 inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x80040202);
 
+struct CONNECTDATA {
+  IUnknown* sink;  // Carries a reference.
+  std::uint32_t cookie;
+};
+
+// The connections that a point had when this was made, in the order of advising. Next and Skip
+// answer S_FALSE when fewer than `count` were left.
+struct IEnumConnections : IUnknown {
+  static constexpr IID iid{0x72c4e90b5d18a36f, 0x9e03b6d1c8475a2e};
+
+  // `fetched` may be null when `count` is 1.
+  virtual HRESULT Next(std::uint32_t count, CONNECTDATA* out, std::uint32_t* fetched) = 0;
+  virtual HRESULT Skip(std::uint32_t count) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumConnections** out) = 0;
+};
+
 struct IConnectionPoint : IUnknown {
   static constexpr IID iid{0xa40e6d13c57b4f88, 0x8b2c9e01f7d3a645};
 
   // The point holds a reference to the sink until Unadvise. A cookie is never 0.
   virtual HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) = 0;
   virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
+  virtual HRESULT EnumConnections(IEnumConnections** out) = 0;
 };
 
 struct IConnectionPointContainer : IUnknown {
@@ -40,6 +58,7 @@ class ConnectionPoint final : public IConnectionPoint {
   std::uint32_t Release() override { return owner_->Release(); }
   HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) override;
   HRESULT Unadvise(std::uint32_t cookie) override;
+  HRESULT EnumConnections(IEnumConnections** out) override;
 
   HRESULT find(const IID& events, IConnectionPoint** out);
 

@@ -1,4 +1,5 @@
 // The function manager, and the packs' entries in the registry.
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,12 +17,14 @@ std::string pack_key(const GUID& pack) { return kPackKeys + guid_text(pack); }
 class FunctionManager final : public ComObject<IFunctionManager> {
  public:
   // A pack that cannot be loaded is a failure, but does not keep the others out.
-  HRESULT LoadAllFunctions() override {
+  HRESULT LoadAllFunctions() override try {
     HRESULT result = S_OK;
     for (const auto& [key, library] : read_registry()) {
       if (key.starts_with(kPackKeys) && !load(library)) result = CO_E_DLLNOTFOUND;
     }
     return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
 
   HRESULT LookupN(const char* name, const sUfxFuncInfo** out) override {

@@ -1,4 +1,4 @@
-// Building chains of cells.
+// Building and measuring chains of cells.
 #pragma once
 
 #include <initializer_list>
@@ -6,6 +6,12 @@
 #include "platform/values/constructors.h"
 
 namespace rekon {
+
+inline int list_length(const sCons* cells) {
+  int length = 0;
+  for (; cells != nullptr; cells = cells->_tl) ++length;
+  return length;
+}
 
 // Builds a chain from its first element to its last. It must live where the collector sees it,
 // which a local variable does.

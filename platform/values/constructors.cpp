@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/values/cells.h"
+#include "platform/values/chains.h"
 #include "platform/values/forms.h"
 
 namespace rekon {
@@ -16,12 +17,6 @@ T* make_text(IovAllocator* gc, std::string_view text) {
   char* characters = block + sizeof(T);
   text.copy(characters, text.size());
   return new (block) T{{}, {characters, static_cast<int>(text.size())}};
-}
-
-int count(const sCons* cells) {
-  int n = 0;
-  for (; cells != nullptr; cells = cells->_tl) ++n;
-  return n;
 }
 
 }  // namespace
@@ -70,7 +65,7 @@ double* aMatrix::mkDbl(IovAllocator* gc, std::size_t count) {
 sLambda* aLambda::mk(IovAllocator* gc, sCons* parameters, sAnyval* body, sAnyval* uncompiled_body,
                      sGlobalList* environment, int size, int level, std::uint32_t flags,
                      sCons* locals) {
-  auto* lambda = gc_record<sLambda>(gc, level, size, count(parameters), parameters, body,
+  auto* lambda = gc_record<sLambda>(gc, level, size, list_length(parameters), parameters, body,
                                     uncompiled_body, environment);
   lambda->_flags = flags;
   lambda->_local_vars = locals;
@@ -78,7 +73,7 @@ sLambda* aLambda::mk(IovAllocator* gc, sCons* parameters, sAnyval* body, sAnyval
 }
 
 sApply* aApply::mk(IovAllocator* gc, sAnyval* function, sCons* arguments, LocationTag tag) {
-  return gc_record<sApply>(gc, tag, function, count(arguments), arguments);
+  return gc_record<sApply>(gc, tag, function, list_length(arguments), arguments);
 }
 
 sDefn* Defn::mk(IovAllocator* gc, sAnyval* lhs, sAnyval* source) {

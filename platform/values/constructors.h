@@ -21,10 +21,15 @@ struct Cons {
   }
 };
 
+// Fills an unfilled record, its kind included.
+inline sComplex* SetComplex(sComplex* number, double real, double imaginary) {
+  return new (number) sComplex{{}, {real, imaginary}};
+}
+
 inline sComplex* make_number(IovAllocator* gc, scalar_val value) {
   sComplex* number;
   if (FAILED(gc->mkComplex(&number))) throw_gc_alloc_failure();
-  return new (number) sComplex{{}, value};
+  return SetComplex(number, value.rp, value.ip);
 }
 
 inline sComplex* make_number(IovAllocator* gc, double real, double imaginary = 0) {

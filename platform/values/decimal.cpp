@@ -18,10 +18,16 @@ std::optional<double> parse_decimal(std::string_view text) {
   if (end != text.data() + text.size()) return std::nullopt;
   if (problem == std::errc::result_out_of_range) {
     // from_chars does not say at which end of the range.
-    static const locale_t plain = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    magnitude = strtod_l(std::string(text).c_str(), nullptr, plain);
+    magnitude = *parse_leading_number(std::string(text).c_str());
   }
   return negative ? -magnitude : magnitude;
+}
+
+std::optional<double> parse_leading_number(const char* text) {
+  static const locale_t plain = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  char* end = nullptr;
+  const double x = strtod_l(text, &end, plain);
+  return end != text ? std::optional(x) : std::nullopt;
 }
 
 }  // namespace rekon

@@ -10,4 +10,7 @@ namespace rekon {
 // exponent. Beyond the range of a double that is an infinity.
 std::optional<double> parse_decimal(std::string_view text);
 
+// The number that `text` starts with, in any notation of strtod; what follows it is passed over.
+std::optional<double> parse_leading_number(const char* text);
+
 }  // namespace rekon

@@ -1,5 +1,4 @@
-#include <complex>
-
+#include "platform/values/arithmetic.h"
 #include "platform/values/cells.h"
 #include "platform/values/float_guard.h"
 #include "platform/values/machine_stack.h"
@@ -23,17 +22,10 @@ bool has_magnitude(const sAnyval* value) {
   return is<sComplex>(value) || is<sMatrix>(value) || is<sRange>(value);
 }
 
-scalar_val divide(scalar_val z, scalar_val by) {
-  if (by == scalar_val{0, 0}) throw_float_fault(kFaultDivideByZero);
-  const std::complex<double> dividend(z.rp, z.ip);
-  const auto quotient = by.ip == 0 ? dividend / by.rp : dividend / std::complex(by.rp, by.ip);
-  return {require_finite(quotient.real()), require_finite(quotient.imag())};
-}
-
 // Divides every number in `value`.
 sAnyval* divide(IovAllocator* gc, sAnyval* value, scalar_val by) {
   check_machine_stack();
-  if (auto* number = as<sComplex>(value)) return make_number(gc, divide(number->data, by));
+  if (auto* number = as<sComplex>(value)) return make_number(gc, ComplexDivide(number->data, by));
   if (auto* united = as<sUnitedValue>(value)) {
     return aUnitedValue::mk(gc, united->_unit, divide(gc, united->_value, by));
   }
@@ -47,7 +39,8 @@ sAnyval* divide(IovAllocator* gc, sAnyval* value, scalar_val by) {
   for (int j = 0; j < matrix->columns(); ++j) {
     for (int i = 0; i < matrix->rows(); ++i) {
       const Cell cell = matrix_cell(matrix, i, j);
-      matrix_store_cell(gc, quotient, i, j, {divide(gc, cell.boxed, by), divide(cell.number, by)});
+      matrix_store_cell(gc, quotient, i, j,
+                        {divide(gc, cell.boxed, by), ComplexDivide(cell.number, by)});
     }
   }
   return quotient;
@@ -63,10 +56,11 @@ sAnyval* DivideOutUnits(IovAllocator* gc, sAnyval* value, sAnyval* unit) try {
   if (is<sError>(measure)) return measure;
   const auto* divisor = as<sComplex>(measure);
   if (divisor == nullptr) throw "must be scalar";
+  if (is_bare_zero(divisor)) throw_float_fault(kFaultDivideByZero);
 
   // A bare zero is zero in any unit, with nothing left over.
-  const bool is_zero = is<sComplex>(magnitude) && as<sComplex>(magnitude)->data == scalar_val{0, 0};
-  const bool fits_any = unit_is_of_zero(dimension) || (is_zero && unit_is_dimensionless(dimension));
+  const bool fits_any =
+      unit_is_of_zero(dimension) || (is_bare_zero(magnitude) && unit_is_dimensionless(dimension));
   if (!fits_any) dimension = unit_divide(gc, dimension, measure_dimension);
   if (divisor->data != sComplexOne->data) magnitude = divide(gc, magnitude, divisor->data);
   return unit_is_dimensionless(dimension) ? magnitude : aUnitedValue::mk(gc, dimension, magnitude);

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/values/constructors.h"
+#include "platform/values/chains.h"
 
 namespace rekon {
 
@@ -14,9 +14,7 @@ class TableEnv final : public Environment {
   // Each entry is a list (key value) whose key is a name or a text; anything else is passed over.
   // Of two entries with one key the later holds.
   TableEnv(IovAllocator* gc, const sCons* entries) {
-    std::size_t count = 0;
-    for (const sCons* cell = entries; cell != nullptr; cell = cell->_tl) ++count;
-    Row* const first = gc_array<Row>(gc, count);
+    Row* const first = gc_array<Row>(gc, list_length(entries));
     Row* end = first;
     for (const sAnyval* entry : elements(entries)) {
       const auto* list = as<sList>(entry);

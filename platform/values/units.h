@@ -15,10 +15,7 @@ struct aUnit {
   static sUnit* mk(IovAllocator* gc, const UnitPowers& powers);
 };
 
-inline bool unit_is_of_zero(const sUnit* unit) {
-  const auto* number = as<sComplex>(unit->_delayed);
-  return number != nullptr && number->data == scalar_val{0, 0};
-}
+inline bool unit_is_of_zero(const sUnit* unit) { return is_bare_zero(unit->_delayed); }
 
 // True for the unit of zero as well.
 inline bool unit_is_dimensionless(const sUnit* unit) {

@@ -90,6 +90,33 @@ TEST(ConnectionPoint, SinksComeAndGoDuringAnEventAndCanStopIt) {
   EXPECT_EQ(heard, "accd");
 }
 
+TEST(ConnectionPoint, EnumeratesTheConnectionsThatItHad) {
+  Source source;
+  ComPtr<IConnectionPoint> point;
+  ASSERT_EQ(source.FindConnectionPoint(IContinue::iid, point.put()), S_OK);
+  Sink first(nullptr), second(nullptr);
+  std::uint32_t cookies[2];
+  point->Advise(&first, &cookies[0]);
+  point->Advise(&second, &cookies[1]);
+  ComPtr<IEnumConnections> all, rest;
+  ASSERT_EQ(point->EnumConnections(all.put()), S_OK);
+  for (std::uint32_t cookie : cookies) point->Unadvise(cookie);
+
+  EXPECT_EQ(all->Skip(1), S_OK);
+  ASSERT_EQ(all->Clone(rest.put()), S_OK);
+  all->Reset();
+  CONNECTDATA found[3];
+  std::uint32_t fetched = 0;
+  ASSERT_EQ(all->Next(1, &found[0], nullptr), S_OK);
+  ASSERT_EQ(rest->Next(2, &found[1], &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 1u);
+  EXPECT_EQ(found[0].sink, first.identity());
+  EXPECT_EQ(found[1].cookie, cookies[1]);
+  all.reset();
+  rest.reset();
+  for (int k : {0, 1}) EXPECT_EQ(found[k].sink->Release(), 1u) << "only its maker's is left";
+}
+
 TEST(Activation, FindsAClassWithAndWithoutItsVersion) {
   EXPECT_TRUE(create_instance<IovAllocator>("Brenlow.GarbageCollector10"));
   EXPECT_TRUE(create_instance<IGarbageCollector>("Brenlow.GarbageCollector"));

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <list>
 #include <map>
 #include <random>
@@ -38,10 +39,10 @@ TEST(OrdMap, AgreesWithAStandardMapUnderRandomOperations) {
     for (const auto& [expected_key, node] : model) {
       ASSERT_EQ(node->key, expected_key);
       ASSERT_EQ(node->prev(), previous);
-      ASSERT_EQ(previous != nullptr ? previous->next() : map.first(), node);
+      ASSERT_EQ(previous != nullptr ? previous->next() : map.min_node(), node);
       previous = node;
     }
-    ASSERT_EQ(map.last(), previous);
+    ASSERT_EQ(map.max_node(), previous);
     ASSERT_EQ(map.empty(), model.empty());
   }
 }
@@ -68,7 +69,7 @@ TEST(NameMap, CopiesItsKeysAndOrdersThemByUnsignedBytes) {
   for (std::string key : {"\xE9", "ab", "a", "B"}) map.insert(key.c_str(), 0);
   collect_and_overwrite();
   std::vector<std::string> keys;
-  for (auto* node = map.first(); node != nullptr; node = node->next()) keys.push_back(node->key);
+  for (auto* node = map.min_node(); node != nullptr; node = node->next()) keys.push_back(node->key);
   EXPECT_THAT(keys, testing::ElementsAre("B", "a", "ab", "\xE9"));
 }
 
@@ -120,6 +121,18 @@ TEST_F(OrdListTest, AgreesWithAStandardListUnderRandomOperations) {
   model.clear();
   EXPECT_EQ(list.head, nullptr);
   EXPECT_EQ(list.tail, nullptr);
+}
+
+TEST_F(OrdListTest, HalvesGapsUntilTheyAreCrowdedAndThenRenumbers) {
+  Place latest = insert(model.end(), true);
+  EXPECT_EQ(insert(latest, false)->key, -1);
+  for (int i = 1; i < 40; ++i) {
+    latest = insert(latest, true);
+    ASSERT_EQ(latest->key, -1 + std::ldexp(1, -i));
+  }
+  insert(latest, true);
+  double expected = -1;
+  for (const OrdListNode& node : model) EXPECT_EQ(node.key, expected++);
 }
 
 TEST_F(OrdListTest, KeepsLargeKeysApartWithoutTouchingDistantNodes) {

@@ -5,6 +5,7 @@
 
 #include "platform/values/cells.h"
 #include "platform/values/forms.h"
+#include "platform/values/selection.h"
 #include "platform/values/units.h"
 #include "support/conversions.h"
 #include "support/list.h"

@@ -140,8 +140,7 @@ struct InitialState {
 
 // Each condition is the list (order, point, value).
 InitialState read_conditions(IovAllocator* gc, sAnyval* conditions, sUnit* end_unit) {
-  int order = 0;
-  for (const sCons* cell = list_cells(conditions); cell != nullptr; cell = cell->_tl) ++order;
+  const int order = list_length(list_cells(conditions));
   if (order == 0) throw "ODETooFewInit";
   InitialState initial{real_of(list_element(list_element(conditions, 0), 1)),
                        make_matrix(gc, order, 1), end_unit, sIndeterminateUnitZero};

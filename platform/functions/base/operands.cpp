@@ -8,9 +8,7 @@
 namespace rekon {
 
 sUnit* summand_unit(sAnyval* value) {
-  const auto* number = as<sComplex>(value);
-  return number != nullptr && number->data == scalar_val{} ? sIndeterminateUnitZero
-                                                           : unit_part(value);
+  return is_bare_zero(value) ? sIndeterminateUnitZero : unit_part(value);
 }
 
 sUnit* common_unit(Values values) {
