@@ -57,7 +57,7 @@ void ActionChainTable::invalidate_dependants(const Name* name, Position* origin)
 }
 
 void ActionChainTable::invalidate_all() {
-  for (auto* entry = sites_.last(); entry != nullptr; entry = entry->prev()) {
+  for (auto* entry = sites_.max_node(); entry != nullptr; entry = entry->prev()) {
     for (auto* link = entry->value->chains; link != nullptr; link = link->next) {
       link->item->invalidate(names_);
     }

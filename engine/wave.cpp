@@ -39,9 +39,9 @@ class Wave {
     const auto* redefinition = from != nullptr ? name->definitions.ceiling(from) : nullptr;
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
-      add_dependants(name->dependants.first(), stop);
+      add_dependants(name->dependants.min_node(), stop);
       const Name* fallback = names_.find(fallback_name(name->text));
-      if (fallback != nullptr) add_dependants(fallback->dependants.first(), nullptr);
+      if (fallback != nullptr) add_dependants(fallback->dependants.min_node(), nullptr);
     } else if (from != nullptr) {
       add_dependants(name->dependants.ceiling({from, nullptr}), stop);
     }
