@@ -15,10 +15,14 @@ void check(HRESULT result) {
   if (FAILED(result)) throw std::runtime_error("the engine refused a request");
 }
 
-// The first place in a chain of errors, or 0.
+// Where the error arose, or 0. A chain leads from the outermost call inwards, and the region's
+// number already tells where that call is.
 LocationTag location_of(const sError* error) {
-  while (error != nullptr && error->_error == 0) error = as<sError>(error->_next_error);
-  return error != nullptr ? error->_error : 0;
+  LocationTag innermost = 0;
+  for (; error != nullptr; error = as<sError>(error->_next_error)) {
+    if (error->_error != 0) innermost = error->_error;
+  }
+  return innermost;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Error chains. Each place that an error passes puts a copy of it, stamped with that place, in
-// front of the chain.
+// front of the chain, which therefore leads from the outermost call to the operation that failed.
 #include "runtime/conditions.h"
 #include "runtime/execute.h"
 

@@ -74,11 +74,13 @@ class Execute final : public IUfxToCore {
   sAnyval* ApplyVectorized(sAnyval* f, Arguments arguments);
   sAnyval* CallNative(const sFunction& f, Arguments arguments);
   sAnyval* ApplyComponent(const sComponent& component, Arguments arguments);
+  sAnyval* ApplySymbolic(sAnyval* f, Arguments arguments);
   sAnyval* CallSymbolic(sIdentifier* name, Arguments arguments);
   sAnyval* EvalSymbolic(sAnyval* input);
   sAnyval* CheckedResult(sAnyval* result);
   sAnyval* CallLambda(const sLambda& f, Arguments arguments);
   sLambda* MakeClosure(sLambda* lambda);
+  void CopyFrameToHeap(RunFrame& frame);
 
   // Value trees: tree.cpp.
   sAnyval* Evaluate(sAnyval* tree);

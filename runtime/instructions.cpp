@@ -1,6 +1,7 @@
 // What each instruction means.
 #include "platform/values/arithmetic.h"
 #include "platform/values/names.h"
+#include "platform/values/range_count.h"
 #include "runtime/element.h"
 #include "runtime/execute.h"
 #include "runtime/iterators.h"
@@ -160,8 +161,7 @@ Slot Execute::Compute(const sOpCode& instruction) {
     }
     case Opcode::kFirstOf: {
       opIterator& iterator = IteratorIn(Read(operands[0]));
-      return iterator.next() ? iterator.current()
-                             : Slot::of(mkError(&context_, "empty iterator", 1));
+      return iterator.next() ? iterator.current() : Slot::of(mkError(&context_, kEmptyIterator, 1));
     }
     case Opcode::kFinalIterand:
       return IteratorIn(Read(operands[0])).current();

@@ -83,9 +83,9 @@ class list_iterator final : public opIterator {
 }  // namespace
 
 range_iterator::range_iterator(const sRange& range)
-    : upcoming_(RealPart(range._initial)), step_(RealPart(range._next) - upcoming_) {
-  RangeCount(upcoming_, RealPart(range._final), step_, &left_);
-}
+    : upcoming_(RealPart(range._initial)),
+      step_(RealPart(range._next) - upcoming_),
+      left_(RangeCount(upcoming_, RealPart(range._final), step_)) {}
 
 opIterator* MakeIterator(IovAllocator* gc, sAnyval* value) {
   if (const auto* range = as<sRange>(value)) return gc_new<range_iterator>(gc, *range);

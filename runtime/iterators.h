@@ -34,7 +34,7 @@ class range_iterator final : public opIterator {
  private:
   double upcoming_;
   double step_;
-  int left_ = 0;
+  int left_;
 };
 
 // Runs over a range, the cells of a matrix column by column, one number, or all the values of the

@@ -7,6 +7,7 @@
 #include "platform/collector/traceable.h"
 #include "platform/values/cells.h"
 #include "platform/values/chains.h"
+#include "platform/values/range_count.h"
 #include "platform/values/units.h"
 #include "support/conversions.h"
 #include "support/list.h"
@@ -14,8 +15,6 @@
 
 namespace rekon {
 namespace {
-
-constexpr const char* kTooLong = "range too long";
 
 // Keeps a last element that rounding has pushed just past the end.
 constexpr double kCountSlack = 1e-14;
@@ -38,7 +37,7 @@ RangeSteps range_steps(const sRange* range) {
   const double step = bound_of(range->_next) - first;
   if (step == 0) return {first, step, 0};
   const double count = std::trunc((bound_of(range->_final) - first) / step + kCountSlack) + 1;
-  if (!(count <= INT_MAX)) throw kTooLong;
+  if (!(count <= INT_MAX)) throw kRangeTooLong;
   return {first, step, static_cast<int>(std::max<double>(count, INT_MIN))};
 }
 
@@ -121,7 +120,7 @@ sAnyval* expand_range(IovAllocator* alloc, const sCons* flags, const sCons* argu
   constexpr std::int64_t kTooMany = kMaxMatrixCells + 1;
   std::int64_t rows = 1;
   for (const Wheel& wheel : wheels) rows = std::min(rows * wheel.count(), kTooMany);
-  if (rows == kTooMany) throw kTooLong;
+  if (rows == kTooMany) throw kRangeTooLong;
 
   Column column(alloc, static_cast<int>(rows));
   for (int row = 0; row < rows; ++row) {

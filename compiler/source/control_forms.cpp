@@ -46,7 +46,7 @@ sAnyval* SourceCompiler::CompileFor(sAnyval* variable, sAnyval* range, sAnyval* 
   if (name == nullptr || is_placeholder(name)) {
     return aError::mk(alloc_, "not a name", ErrorTagOf(variable));
   }
-  sAnyval* compiled_range = Compile(sexp_build(alloc_, "(-NUMERIC_EVAL %a)", range));
+  sAnyval* compiled_range = CompileNumericEval(range);
   sIdentifier* local = scopes_.AddLocal(name);
   const Scopes::Loop loop(scopes_, {body, break_condition});
   sAnyval* compiled_body = Compile(body);

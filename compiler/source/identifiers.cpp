@@ -8,14 +8,6 @@
 #include "support/suffixes.h"
 
 namespace rekon {
-namespace {
-
-std::string NewTemporaryName() {
-  static std::uint64_t count = 0;
-  return "-templocal" + std::to_string(count++);
-}
-
-}  // namespace
 
 // `call` is the place of the call whose head `source` is.
 sAnyval* SourceCompiler::CompileAs(Role role, sAnyval* source, LocationTag call) {
@@ -80,6 +72,11 @@ sIdentifier* SourceCompiler::FreeName(const char* name, LocationTag location) {
   return parameter;
 }
 
+sIdentifier* SourceCompiler::NewTemporaryName() const {
+  static std::uint64_t count = 0;
+  return aIdentifier::mk(alloc_, "-templocal" + std::to_string(count++));
+}
+
 // A function with hidden arguments becomes a lambda of the visible ones that supplies the others.
 sAnyval* SourceCompiler::WrapFunctionInLambda(sFunction* function, LocationTag call) {
   const sCons* hidden = function->data._hidden_args;
@@ -87,7 +84,7 @@ sAnyval* SourceCompiler::WrapFunctionInLambda(sFunction* function, LocationTag c
 
   ChainBuilder visible(alloc_);
   for (int n = function->_arity - list_length(hidden); n > 0; --n) {
-    visible.append(aIdentifier::mk(alloc_, NewTemporaryName()));
+    visible.append(NewTemporaryName());
   }
   sAnyval* head = function;
   if (state_.symbolic) head = aSymbolicExpression::mk(alloc_, function->name());

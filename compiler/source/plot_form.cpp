@@ -52,7 +52,7 @@ sAnyval* SourceCompiler::CompilePlot(const Form& form) {
   for (int k : {7, 8, 9, 10}) call.append(form[k]);
   call.append(CompilePlotAxes(form));
   for (int k : {1, 16, 17, 15, 18, 19, 20, 21}) call.append(form[k]);
-  return Compile(call.list());
+  return Compile(call.list(form.location));
 }
 
 // The source of the list of traces, the last one first. The last axis serves for any that lack one.
@@ -86,7 +86,7 @@ sAnyval* SourceCompiler::CompilePlotAxis(sAnyval* axis, sAnyval* range_element,
   const auto names_bound_to = [&](bool (*wanted)(sAnyval*), bool heads_too) -> sCons* {
     if (environment_ == nullptr) return nullptr;
     ChainBuilder names(alloc_), chosen(alloc_);
-    gather_names(ListAt(0, axis, range_element), heads_too, names);
+    for (sAnyval* coordinate : {axis, range_element}) gather_names(coordinate, heads_too, names);
     for (sAnyval* name : elements(UniqueifyList(alloc_, names.cells(), nullptr))) {
       if (wanted(environment_->lookup(text_of(as<sIdentifier>(name))))) chosen.append(name);
     }

@@ -11,11 +11,14 @@ namespace rekon {
 sAnyval* SourceCompiler::CompileProgram(sAnyval* source, bool wrap) {
   const Scopes::Function top_level(scopes_);
   sAnyval* program = top_level.enclose(Compile(source));
-  if (sCons* locals = top_level.locals()) {
-    program = aApply::mk(alloc_, MakeFunction(nullptr, program, program, 0, locals), nullptr);
-  }
+  if (sCons* locals = top_level.locals()) program = BindTemporaries(program, locals);
   if (IsTreeCompilerBusy() || (!wrap && free_name_list_ == nullptr)) return program;
   return MakeFunction(free_name_list_, program, nullptr, 0, nullptr);
+}
+
+// Names that are assigned outside every lambda get one to live in.
+sAnyval* SourceCompiler::BindTemporaries(sAnyval* program, sCons* locals) const {
+  return aApply::mk(alloc_, MakeFunction(nullptr, program, program, 0, locals), nullptr);
 }
 
 // Parts are always compiled in a stated order, since that fixes what their names mean.

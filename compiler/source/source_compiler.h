@@ -53,6 +53,7 @@ class SourceCompiler {
   };
 
   // source_compiler.cpp
+  sAnyval* BindTemporaries(sAnyval* program, sCons* locals) const;
   sAnyval* Compile(sAnyval* source);
   sAnyval* CompileList(sList* list);
   sAnyval* CompileApplication(const Form& form);
@@ -71,6 +72,9 @@ class SourceCompiler {
 
   // special_forms.cpp
   static FormCompiler FindSpecialForm(std::string_view keyword, int argument_count);
+  sAnyval* CompileSymbolicEval(sAnyval* source, char flags);
+  sAnyval* CompileNumericEval(sAnyval* source);
+  sAnyval* CompileVectorize(sAnyval* source);
 
   // identifiers.cpp
   sAnyval* CompileAs(Role role, sAnyval* source, LocationTag call = 0);
@@ -78,6 +82,7 @@ class SourceCompiler {
   sAnyval* CompileSpecialName(sIdentifier* name) const;
   sAnyval* CompileOutsideName(const sIdentifier* name, Role role, LocationTag call);
   sIdentifier* FreeName(const char* name, LocationTag location);
+  sIdentifier* NewTemporaryName() const;
   sAnyval* WrapFunctionInLambda(sFunction* function, LocationTag call);
   sAnyval* CompileProtected(const sAnyval* names, sAnyval* source);
   sAnyval* CompileAllProtected(Role role, sAnyval* source);
@@ -103,7 +108,9 @@ class SourceCompiler {
 
   // range_forms.cpp
   sAnyval* CompileRange(sAnyval* first, sAnyval* second, sAnyval* last, LocationTag location);
-  sAnyval* CompileRangeOperator(sAnyval* range, sAnyval* body, sIdentifier* op);
+  sAnyval* CompileRangeOperator(const Form& form, sIdentifier* op);
+  sAnyval* IndexRange(sAnyval* first, sCons* rest, LocationTag at) const;
+  sAnyval* CompileRangeIndex(sAnyval* range);
 
   // plot_form.cpp
   sAnyval* CompilePlot(const Form& form);

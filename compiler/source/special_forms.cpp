@@ -8,6 +8,18 @@ enum SymbolicFlags : char { kEvaluate = 1, kQuote = 3, kOptimize = 5 };
 
 }  // namespace
 
+sAnyval* SourceCompiler::CompileSymbolicEval(sAnyval* source, char flags) {
+  return aSymbolicEval::mk(alloc_, CompileWith(&CompileState::symbolic, true, source), flags);
+}
+
+sAnyval* SourceCompiler::CompileNumericEval(sAnyval* source) {
+  return aNumericEval::mk(alloc_, CompileWith(&CompileState::symbolic, false, source));
+}
+
+sAnyval* SourceCompiler::CompileVectorize(sAnyval* source) {
+  return aVectorize::mk(alloc_, CompileWith(&CompileState::vectorized, true, source));
+}
+
 SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view keyword,
                                                              int argument_count) {
   struct SpecialForm {
@@ -20,10 +32,6 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
   {                                                                                   \
     count, keyword, [](SourceCompiler& c, const Form& f) -> sAnyval* { __VA_ARGS__; } \
   }
-#define SYMBOLIC_FORM(keyword, flags)                                                         \
-  FORM(1, keyword,                                                                            \
-       return aSymbolicEval::mk(c.alloc_, c.CompileWith(&CompileState::symbolic, true, f[0]), \
-                                flags))
 
   // clang-format off
   static constexpr SpecialForm kForms[] = {
@@ -44,15 +52,13 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
          c.Compile(f[0]); return aEvalLiteral::mk(c.alloc_, f[0])),
 
     // Modes.
-    SYMBOLIC_FORM(symbolic_eval_STRING, kEvaluate),
-    SYMBOLIC_FORM(symbolic_quote_STRING, kQuote),
-    SYMBOLIC_FORM(symbolic_optimize_STRING, kOptimize),
-    FORM(1, numeric_eval_STRING,
-         return aNumericEval::mk(c.alloc_, c.CompileWith(&CompileState::symbolic, false, f[0]))),
-    FORM(2, symbolic_switch_STRING, return c.Compile(f[c.state_.symbolic ? 0 : 1])),
-    FORM(1, pop_mode_STRING,        return aPopMode::mk(c.alloc_, c.Compile(f[0]))),
-    FORM(1, vectorize_STRING,
-         return aVectorize::mk(c.alloc_, c.CompileWith(&CompileState::vectorized, true, f[0]))),
+    FORM(1, symbolic_eval_STRING,     return c.CompileSymbolicEval(f[0], kEvaluate)),
+    FORM(1, symbolic_quote_STRING,    return c.CompileSymbolicEval(f[0], kQuote)),
+    FORM(1, symbolic_optimize_STRING, return c.CompileSymbolicEval(f[0], kOptimize)),
+    FORM(1, numeric_eval_STRING,      return c.CompileNumericEval(f[0])),
+    FORM(2, symbolic_switch_STRING,   return c.Compile(f[c.state_.symbolic ? 0 : 1])),
+    FORM(1, pop_mode_STRING,          return aPopMode::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(1, vectorize_STRING,         return c.CompileVectorize(f[0])),
 
     // Marks on free names.
     FORM(1, range_loop_protect_STRING, return c.CompileAllProtected(Role::kPlain, f[0])),
@@ -84,12 +90,11 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
     FORM(2, subscript_STRING, return c.CompileSubscript(f)),
     FORM(2, range_STRING,     return c.CompileRange(f[0], nullptr, f[1], f.location)),
     FORM(3, range_STRING,     return c.CompileRange(f[0], f[1], f[2], f.location)),
-    FORM(2, sum_op_STRING,    return c.CompileRangeOperator(f[0], f[1], sum_op_sUnIdent)),
-    FORM(2, prod_op_STRING,   return c.CompileRangeOperator(f[0], f[1], prod_op_sUnIdent)),
+    FORM(2, sum_op_STRING,    return c.CompileRangeOperator(f, sum_op_sUnIdent)),
+    FORM(2, prod_op_STRING,   return c.CompileRangeOperator(f, prod_op_sUnIdent)),
     FORM(22, plot_STRING,     return c.CompilePlot(f)),
   };
   // clang-format on
-#undef SYMBOLIC_FORM
 #undef FORM
 
   for (const SpecialForm& form : kForms) {

@@ -3,21 +3,20 @@
 
 namespace rekon {
 
-// Whether steps from `start` never get to `final`, because they stand still or lead away from it.
-inline bool range_leads_nowhere(double start, double final, double step) {
-  return step == 0 || (step > 0 ? final < start : final > start);
-}
+inline constexpr char kRangeTooLong[] = "range too long";
 
-// An end point that is missed by rounding still counts. False, with `count` untouched, for a range
-// that leads nowhere or needs a billion steps.
-inline bool RangeCount(double start, double final, double step, int* count) {
+// What a loop that must have a value answers when it has no turn.
+inline constexpr char kEmptyIterator[] = "empty iterator";
+
+// An end point that is missed by rounding still counts. Steps that stand still or lead away from
+// `final` make no turn. A billion steps throw kRangeTooLong.
+inline int RangeCount(double start, double final, double step) {
   constexpr double kEndTolerance = 1e-5;  // In steps.
   constexpr double kMostSteps = 1e9;
-  if (range_leads_nowhere(start, final, step)) return false;
+  if (step == 0 || (step > 0 ? final < start : final > start)) return 0;
   const double steps = (final - start + kEndTolerance * step) / step;
-  if (!(steps < kMostSteps)) return false;
-  *count = static_cast<int>(steps + 1);
-  return true;
+  if (!(steps < kMostSteps)) throw kRangeTooLong;
+  return static_cast<int>(steps + 1);
 }
 
 }  // namespace rekon

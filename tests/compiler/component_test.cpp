@@ -121,6 +121,23 @@ TEST(Limits, DeepNestingGivesAValueOrStackOverflow) {
   }
 }
 
+TEST(Sums, ComputeTheirFirstValueOnce) {
+  expect_results({{"(-sum_op (-range (-EQUALS k (note 2)) (note 4)) k)", "9 | 2 4"}});
+  EXPECT_EQ(
+      evaluate(repeated("(-sum_op (-range (-EQUALS k ", 40) + "five" + repeated(") 5) k)", 40)),
+      "5");
+}
+
+TEST(CallBack, CompilesInTheEnvironmentThatItIsGiven) {
+  expect_results({
+      {"((Compile10 (-mkEnv (-mkList (-mkList (-COMPILE_LITERAL x) five))) (-COMPILE_LITERAL x)))",
+       "5"},
+      {"((Compile10 0 (-COMPILE_LITERAL len)))", "3 m"},
+      {"((Compile10 1 (-COMPILE_LITERAL len)) 7)", "7"},  // There is no alternate environment.
+      {"((Compile10 0 (-COMPILE_LITERAL (if 1))))", "error: too few arguments"},
+  });
+}
+
 TEST(OutsideNames, ALoopGoesOnFromTheirValue) {
   expect_results({
       {"(-for i (-range 1 3) (-localassign five (-plus five 1)))", "8"},

@@ -38,6 +38,36 @@ TEST(Host, PrintsEachKindOfValueOnOneLine) {
   });
 }
 
+TEST(Host, PlacesAnErrorAtTheOperationThatFailed) {
+  expect_output({
+      {"(-DEFINE f (-lambda (x) (-div 1 x)))\n(-DEFINE g (-lambda (x) (-plus 1 (f x))))\n"
+       "(-EVAL (g 0))\n(-EVAL (SmartInteg g 0 0))\n(-EVAL (g (-onerror (f 1) (f 0)) 2))",
+       "3: error: singularity (1:25)\n4: error: singularity (1:25)\n"
+       "5: error: too many arguments (5:8)\n"},
+      {"(-EVAL (-sum_op (-range (-EQUALS k 1) 0) k))", "1: error: empty iterator (1:8)\n"},
+      {"(-EVAL (-sum_op (-range (-EQUALS k 1) 3 m) k))", "1: error: incompatible units (1:17)\n"},
+  });
+}
+
+TEST(Host, ShowsThePointsOfEachKindOfPlot) {
+  const auto plot = [](const std::string& x, const std::string& y) {
+    return "(-DEFINE i (-range 1 2)) (-DEFINE v (-mkMatrix 2 1 3 4))\n(-EVAL (-plot (" + x +
+           ") 0 (" + y + ") 5 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0))";
+  };
+  const auto samples = [](const std::string& value) {
+    std::string column = "[" + value;
+    for (int k = 0; k < 100; ++k) column += "; " + value;
+    return column + "]";
+  };
+  expect_output({
+      {plot("v i", "v (-mult i m)"), "3: (([3; 4] . [3; 4]) ([1; 2] . [1; 2] m))\n"},
+      {plot("x", "(-mult x x)"), "3: ((" + samples("5") + " . " + samples("25") + "))\n"},
+      {plot("x", "7"), "3: ((" + samples("5") + " . " + samples("7") + "))\n"},
+      {plot("x", "(-NEG y)"), "3: error: undefined (2:22)\n"},
+      {plot("x", "i"), "3: error: must be scalar or array (2:8)\n"},
+  });
+}
+
 TEST(Host, ShowsStaleRegionsFromTopToBottom) {
   expect_output({
       {"(-EVAL 1) (-EVAL 2) (@before 1 (-EVAL 3)) (@before 2 (-EVAL 4)) (@before 3 (-EVAL 5))"

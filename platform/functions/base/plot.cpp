@@ -29,6 +29,15 @@ constexpr std::size_t kMaxPoints = 1 << 22;
 
 sPair* pair_of(sAnyval* value) { return require<sPair>(value, "must be pair"); }
 
+// This is also what refuses a trace that mixes ranges with a plot variable: it comes as a plain
+// one.
+sAnyval* coordinates(UfxCallContext* context, sAnyval* function) {
+  sAnyval* values = call_function(context, function, nullptr);
+  const sAnyval* bare = value_part(values);
+  if (!is<sComplex>(bare) && !is<sMatrix>(bare)) throw "must be scalar or array";
+  return values;
+}
+
 class Points {
  public:
   void add(sAnyval* point) {
@@ -71,8 +80,8 @@ sPair* trace_points(UfxCallContext* context, Values plot, const sPair* trace) {
   Points points;
   switch (integer_of(trace->_first)) {
     case kPlainTrace: {
-      sAnyval* xs = call_function(context, parts->_first, nullptr);
-      return aPair::mk(context->gc, xs, call_function(context, parts->_second, nullptr));
+      sAnyval* xs = coordinates(context, parts->_first);
+      return aPair::mk(context->gc, xs, coordinates(context, parts->_second));
     }
     case kTraceOverRanges: {
       sCons* ranges = ChainBuilder(context->gc).append_all(list_of(parts->_first)).cells();

@@ -7,6 +7,7 @@
 #include "platform/values/cells.h"
 #include "platform/values/chains.h"
 #include "platform/values/names.h"
+#include "platform/values/range_count.h"
 
 namespace rekon {
 namespace {
@@ -80,7 +81,7 @@ sAnyval* range_loop(UfxCallContext* context, sAnyval* arrays, sAnyval* others, s
   });
   if (result == nullptr) {
     // Without a turn the arrays stay as they were, but the plain names have no value.
-    if (list_of(others) != nullptr) throw "empty iterator";
+    if (list_of(others) != nullptr) throw kEmptyIterator;
     result = start.list();
   }
   for (sAnyval* value : elements(list_of(result))) mark_shared(value);

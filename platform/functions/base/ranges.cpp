@@ -21,13 +21,8 @@ struct Steps {
 
 Steps steps_of(const sRange* range) {
   const double first = real_of(range->_initial);
-  const double last = real_of(range->_final);
-  Steps steps{first, real_of(range->_next) - first, 0};
-  if (!range_leads_nowhere(first, last, steps.step) &&
-      !RangeCount(first, last, steps.step, &steps.count)) {
-    throw "range too long";
-  }
-  return steps;
+  const double step = real_of(range->_next) - first;
+  return {first, step, RangeCount(first, real_of(range->_final), step)};
 }
 
 // Takes the first value, the last, and perhaps the second. Without one the step is 1 or -1.
@@ -52,10 +47,12 @@ sAnyval* not_empty(UfxCallContext*, sAnyval* value) {
   return truth_value(matrix->rows() > 0 && matrix->columns() > 0);
 }
 
-// `kCombine` of the values of `term`, starting from `kStart`.
+// `kCombine` of the values of `term`, starting from `kStart`. As in a compiled loop, there must be
+// one.
 template <auto kCombine, int kStart>
 sAnyval* over_range(UfxCallContext* context, sAnyval* range, sAnyval* term) {
-  require<sRange>(value_part(range), "must be range");
+  if (steps_of(require<sRange>(value_part(range), "must be range")).count == 0)
+    throw kEmptyIterator;
   sAnyval* total = make_number(context->gc, kStart);
   sCons index{range, nullptr};
   for_each_combination(context, &index, [&] {

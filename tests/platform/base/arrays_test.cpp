@@ -58,7 +58,7 @@ TEST(BasePack, SumsAndProductsOverRanges) {
       {"(-range_product 1 5 (-lambda (k) k))", "120"},
       {"(-sum_op (-mkRange 0 0.3 0.1) (-lambda (k) 1))", "4"},
       {"(-sum_op (-mkRange 0 (-mult 4 s) (-mult 2 s)) (-lambda (k) k))", "6 s"},
-      {"(-prod_op (-mkRange 1 0 2) (-lambda (k) 5))", "1"},
+      {"(-prod_op (-mkRange 1 0 2) (-lambda (k) 5))", "error: empty iterator"},
       {"(-range_sum 0 1e300 (-lambda (k) k))", "error: range too long"},
       {"(-mkRange 1 m)", "error: incompatible units"},
       {"(-mkRange 1e17 1e17)", "error: step lost in rounding"},
