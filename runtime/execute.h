@@ -103,7 +103,7 @@ class Execute final : public IUfxToCore {
   Slot Read(Operand word);
   void Store(Operand destination, Slot value);
   bool Trap(const sError& error);
-  void LeaveInPlace();
+  CallRecord* LeaveInPlace(const CallRecord& current);
   sError* Poll();
 
   // Errors: errors.cpp. Each answers the head of the chain; location 0 means the current position.
@@ -142,11 +142,11 @@ class Execute final : public IUfxToCore {
   CallRecord* current_ = &base_;
 };
 
-// Ends a call that a shortcut began. The caller's current step is the call.
-inline void Execute::LeaveInPlace() {
-  current_->run.End();
-  ValueStack::Pop(CallRecord::BytesFor(current_->frame.size));
-  current_ = current_->previous;
+// Ends a call that a shortcut began, and answers the caller, whose current step is the call.
+inline CallRecord* Execute::LeaveInPlace(const CallRecord& current) {
+  current.run.End();
+  ValueStack::Pop(CallRecord::BytesFor(current.frame.size));
+  return current_ = current.previous;
 }
 
 template <class Body>

@@ -29,8 +29,7 @@ sAnyval* Execute::RunByteCode(sAnyvalVec& code) {
             home->run.End();
             return result;
           }
-          LeaveInPlace();
-          running = current_;
+          running = LeaveInPlace(*current_);
           if (!accumulator.is_error()) {
             Store(running->run.step++->instruction->destination(), accumulator);
             continue;
@@ -50,7 +49,7 @@ sAnyval* Execute::RunByteCode(sAnyvalVec& code) {
         home->run.End();
         return error;
       }
-      LeaveInPlace();
+      LeaveInPlace(*current_);
     }
     accumulator = Slot::of_record(error);
   }

@@ -164,15 +164,22 @@ class Decoder {
     return step.accepted != 0 ? Shortcut::kCompare : Shortcut::kLend;
   }
 
-  static void Fuse(Step& compare, const Step& jump) {
-    const bool if_true = jump.shortcut == Shortcut::kJumpIfTrue;
-    if (compare.shortcut != Shortcut::kCompare || jump.a.area != 0 ||
-        jump.a.offset != compare.destination ||
-        (!if_true && jump.shortcut != Shortcut::kJumpIfFalse)) {
-      return;
+  // Lets `step` do the one after it as well. That one stays as it is, for jumps to it and for the
+  // values that `step` leaves to Perform.
+  static void Fuse(Step& step, const Step& next) {
+    using enum Shortcut;
+    const auto pair_is = [&](Shortcut first, Shortcut second) {
+      return step.shortcut == first && next.shortcut == second;
+    };
+    if (next.a != Source{0, step.destination}) {
+      if (pair_is(kUnitOf, kValueOf) && next.a == step.a) step.shortcut = kSplit;
+    } else if (pair_is(kJoinUnit, kReturn)) {
+      step.shortcut = kJoinAndReturn;
+    } else if (pair_is(kCompare, kJumpIfTrue) || pair_is(kCompare, kJumpIfFalse)) {
+      step.shortcut = kCompareAndJump;
+      step.jumps_on =
+          next.shortcut == kJumpIfTrue ? step.accepted : kEveryOrdering & ~step.accepted;
     }
-    compare.shortcut = Shortcut::kCompareAndJump;
-    compare.jumps_on = if_true ? compare.accepted : kEveryOrdering & ~compare.accepted;
   }
 
   bool TakeArguments(Step& step) {

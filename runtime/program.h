@@ -14,33 +14,35 @@
 
 namespace rekon {
 
-#define REKON_SHORTCUTS(X)                                                  \
-  X(None)                                                                   \
-  X(Move)                                                                   \
-  X(MoveShared)                                                             \
-  X(ValueOf)                                                                \
-  X(UnitOf)                                                                 \
-  X(JoinUnit)                                                               \
-  X(Dimensionless)                                                          \
-  X(Add)                                                                    \
-  X(Subtract)                                                               \
-  X(Multiply)                                                               \
-  X(Divide)                                                                 \
-  X(Power)                                                                  \
-  X(Compare)                                                                \
-  X(CompareAndJump) /* Also does the next step, which tests its result. */  \
-  X(Jump)                                                                   \
-  X(JumpIfTrue)                                                             \
-  X(JumpIfFalse)                                                            \
-  X(NextInRange)                                                            \
-  X(VectorElement)                                                          \
-  X(MatrixElement)                                                          \
-  X(SetElement)                                                             \
-  X(SetOrigin)                                                              \
-  X(Lend)           /* Calls a built-in that only borrows its arguments. */ \
-  X(LendUnits)      /* The same for a unit call. */                         \
-  X(RememberedUnit) /* The same, unless the arguments are the last ones. */ \
-  X(Call)                                                                   \
+#define REKON_SHORTCUTS(X)                                                         \
+  X(None)                                                                          \
+  X(Move)                                                                          \
+  X(MoveShared)                                                                    \
+  X(ValueOf)                                                                       \
+  X(UnitOf)                                                                        \
+  X(Split)         /* Also does the next step, the ValueOf of the same operand. */ \
+  X(JoinAndReturn) /* Also does the next step, which returns its result. */        \
+  X(JoinUnit)                                                                      \
+  X(Dimensionless)                                                                 \
+  X(Add)                                                                           \
+  X(Subtract)                                                                      \
+  X(Multiply)                                                                      \
+  X(Divide)                                                                        \
+  X(Power)                                                                         \
+  X(Compare)                                                                       \
+  X(CompareAndJump) /* Also does the next step, which tests its result. */         \
+  X(Jump)                                                                          \
+  X(JumpIfTrue)                                                                    \
+  X(JumpIfFalse)                                                                   \
+  X(NextInRange)                                                                   \
+  X(VectorElement)                                                                 \
+  X(MatrixElement)                                                                 \
+  X(SetElement)                                                                    \
+  X(SetOrigin)                                                                     \
+  X(Lend)           /* Calls a built-in that only borrows its arguments. */        \
+  X(LendUnits)      /* The same for a unit call. */                                \
+  X(RememberedUnit) /* The same, unless the arguments are the last ones. */        \
+  X(Call)                                                                          \
   X(Return)
 
 enum class Shortcut : std::uint8_t {
@@ -58,6 +60,8 @@ using Areas = std::array<Slot*, kNearLevels + 1>;
 struct Source {
   std::uint32_t area;
   std::uint32_t offset;  // In bytes.
+
+  bool operator==(const Source&) const = default;
 };
 
 // The ways in which two real numbers can compare; a comparison is the set of those it accepts.

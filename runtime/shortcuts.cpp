@@ -27,10 +27,8 @@ void Assign(Slot& to, const Slot& from) {
   to.record = record;
 }
 
-// 0 unless both are real.
-unsigned OrderingOf(double a, double b) {
-  return (a < b) * kLess | (a == b) * kEqual | (a > b) * kGreater;
-}
+// Neither is NaN. No branch is taken.
+unsigned OrderingOf(double a, double b) { return kLess << ((a >= b) + (a > b)); }
 
 // The position at `offset` from the origin, if that is exactly one of `extent`; else -1.
 int ExactPosition(double offset, int extent) {
@@ -131,6 +129,12 @@ sError* Execute::RunShortcuts() {
     goto PollNow;                      \
   DISPATCH()
 #define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
+#define RETURN(value)                              \
+  const Slot result{(value).real, (value).record}; \
+  record = LeaveInPlace(*record);                  \
+  frame = record->run.areas[0];                    \
+  step = record->run.step;                         \
+  YIELD(result)
 
   // clang-format off
   if (until_poll_ >= 0) DISPATCH();
@@ -156,8 +160,19 @@ ValueOf: {
   if (value.is_error()) [[unlikely]] goto None;
   YIELD(value);
 }
+Split:
+  if (a().is_real()) [[likely]] {
+    const Slot value{a().real, a().record};
+    Assign(At(frame, step++->destination), dimensionless);
+    YIELD(value);
+  }
 UnitOf:
   YIELD(a().is_real() ? dimensionless : Slot::of(ExtractedUnit(a().record)));
+JoinAndReturn:
+  if (is_plain(a()) && b().is_real() && record->run.called_in_place) [[likely]] {
+    Assign(At(frame, step->destination), b());  // A closure may outlive the call.
+    RETURN(b());
+  }
 JoinUnit:
   if (!is_plain(a()) || IsNoResult(b())) goto None;
   YIELD(b());
@@ -177,13 +192,13 @@ Power: {
 }
 
 Compare: {
+  if (std::isunordered(a().real, b().real)) [[unlikely]] goto Lend;
   const unsigned ordering = OrderingOf(a().real, b().real);
-  if (ordering == 0) [[unlikely]] goto Lend;
   YIELD(Slot::of_real((ordering & step->accepted) != 0));
 }
 CompareAndJump: {
+  if (std::isunordered(a().real, b().real)) [[unlikely]] goto Lend;
   const unsigned ordering = OrderingOf(a().real, b().real);
-  if (ordering == 0) [[unlikely]] goto Lend;
   Assign(At(frame, step->destination), Slot::of_real((ordering & step->accepted) != 0));
   if ((ordering & step++->jumps_on) != 0) goto Jump;
   NEXT();
@@ -288,16 +303,12 @@ Call: {
   COUNT_AND_DISPATCH(program->entry_cost, program->steps);
 }
 Return: {
-  const Slot result{a().real, a().record};
-  if (!record->run.called_in_place || IsNoResult(result)) goto None;
-  LeaveInPlace();
-  record = current_;
-  frame = record->run.areas[0];
-  step = record->run.step;
-  YIELD(result);
+  if (!record->run.called_in_place || IsNoResult(a())) goto None;
+  RETURN(a());
 }
 // clang-format on
 
+#undef RETURN
 #undef JUMP
 #undef COUNT_AND_DISPATCH
 #undef YIELD_REAL

@@ -30,6 +30,23 @@ TEST(Calls, ArgumentsAndFunctionValues) {
       {built_in("-sub"), metre()});
 }
 
+TEST(Calls, TakeUnitsApartAndJoinThemAgain) {
+  // Twice, since only a function that has run before is called in place.
+  const auto twice = [](const std::string& body, const std::string& argument) {
+    return "(fn 0 2 ($1 load (fn 1 3 " + body + ")) (_ apply $1 1) ($2 apply $1 " + argument +
+           ") (_ return $2))";
+  };
+  const std::string rejoin =
+      "($2 ExtractUnit $1) ($1 ValueOf $1) ($3 -mkUnitedValue $2 $1) (_ return $3)";
+  const std::string overwrite =
+      "($1 ExtractUnit $1) ($2 ValueOf $1) ($3 -mkUnitedValue $2 4) (_ return $3)";
+  expect_results({{twice(rejoin, "3").c_str(), "3"},
+                  {twice(rejoin, "2i").c_str(), "0+2i"},
+                  {twice(rejoin, "%0").c_str(), "2 m"},
+                  {twice(overwrite, "3").c_str(), "4"}},
+                 {in_metres(number(2))});
+}
+
 TEST(Calls, ClosuresShareTheVariablesOfTheirMaker) {
   expect_results({
       // Both closures and the maker count on one variable.
