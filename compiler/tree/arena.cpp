@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kChunkSize = 16384;
 constexpr std::size_t kAlignment = alignof(void*);
-// A loop test is compiled twice, so loops nested in one another's tests grow exponentially.
 constexpr std::size_t kArenaLimit = std::size_t{1} << 29;
 
 struct Chunk {

@@ -132,6 +132,7 @@ sLambda* EmitTree(asn_lambda* root) {
   ForEachLambda(root, [](asn_lambda* lambda) {
     flow_graph graph(lambda);
     CoalesceCopies(graph);
+    SinkLoopResults(graph);
     graph.generate();
   });
   MarkSharedArrays(root);

@@ -175,6 +175,7 @@ struct asn_lambda : asn_of<NodeKind::kLambda> {
   // Afterwards. No path runs off the end of the code.
   ArenaVector<Statement> code{};
   ArenaVector<asn_variable*> free_variables{};  // As of the last analysis.
+  int size = 0;  // Its statements and those of its inner lambdas, as of the last propagation.
 
   bool is_variadic() const { return (flags & kLambdaVariadic) != 0; }
   int fixed_parameters() const { return static_cast<int>(parameters.size()) - is_variadic(); }

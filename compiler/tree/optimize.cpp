@@ -38,7 +38,10 @@ void HoistInLambda(asn_lambda* lambda) {
 }  // namespace
 
 void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
-  int inline_budget = kInlineAllowance + kInlineGrowth * CountStatements(root);
+  int inline_budget = kInlineAllowance;
+  ForEachLambda(root, [&](const asn_lambda* lambda) {
+    inline_budget += kInlineGrowth * static_cast<int>(lambda->code.size());
+  });
   bool& changed = current_compilation->changed;
   AnalyzeTree(root);
   for (int pass = 1; pass <= kMaxPasses; ++pass) {

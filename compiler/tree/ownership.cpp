@@ -67,18 +67,18 @@ Variables FindWritable(asn_lambda* root) {
 // into, and as `a-rhs-`, to be read before that.
 class LentArrays {
  public:
-  explicit LentArrays(const flow_graph& graph) : graph_(graph) {
+  explicit LentArrays(const flow_graph& graph) {
     std::unordered_map<std::string_view, const asn_variable*> by_name;
     for (const asn_variable* parameter : graph.lambda()->parameters) {
       if (parameter->source != nullptr) by_name.emplace(parameter->source->name(), parameter);
     }
     for (const auto& [name, array] : by_name) {
-      const auto twin = by_name.find(std::string(name).append(rhs_suffix));
-      if (twin == by_name.end() || !IsOnlyLookedAt(twin->second)) continue;
-      const Code uses = RetainingUses(array);
-      const Code& entry = graph.blocks.front().statements;
-      if (array->captured || uses.size() != 1 || !Unpacks(uses[0])) continue;
-      if (std::ranges::count(entry, uses[0].value, &Statement::value) == 1) {
+      const auto twin = by_name.find(std::string(name) + "-rhs-");
+      if (twin == by_name.end()) continue;
+      if (retaining_.empty()) FindRetainingUses(graph);
+      const Code& uses = retaining_[array];
+      if (!array->captured && uses.size() == 1 && Unpacks(uses[0]) &&
+          at_entry_.contains(uses[0].value) && IsOnlyLookedAt(twin->second)) {
         owned_.insert(uses[0].value);
       }
     }
@@ -90,25 +90,28 @@ class LentArrays {
  private:
   static bool Unpacks(Statement s) { return MatchApplyOf(asn_op_value_of, s.value) != nullptr; }
 
-  Code RetainingUses(const asn_variable* variable) const {
-    Code uses;
-    for (const basic_block& block : graph_.blocks) {
+  void FindRetainingUses(const flow_graph& graph) {
+    for (const basic_block& block : graph.blocks) {
       for (Statement statement : block.statements) {
-        ForEachOperand(statement, [&](asn* operand) {
-          if (operand == variable && Retains(statement, operand)) uses.push_back(statement);
+        ForEachOperand(statement, [&](const asn* operand) {
+          if (Retains(statement, operand)) retaining_[operand].push_back(statement);
         });
       }
     }
-    return uses;
+    for (Statement statement : graph.blocks.front().statements) at_entry_.insert(statement.value);
   }
 
   bool IsOnlyLookedAt(const asn_variable* twin) const {
-    return !twin->captured && std::ranges::all_of(RetainingUses(twin), [&](Statement use) {
-      return Unpacks(use) && !use.target->captured && RetainingUses(use.target).empty();
-    });
+    const auto uses = retaining_.find(twin);
+    const auto only_unpacks = [&](Statement use) {
+      return Unpacks(use) && !use.target->captured && !retaining_.contains(use.target);
+    };
+    return !twin->captured &&
+           (uses == retaining_.end() || std::ranges::all_of(uses->second, only_unpacks));
   }
 
-  const flow_graph& graph_;
+  std::unordered_map<const asn*, Code> retaining_;  // By operand.
+  std::unordered_set<const asn*> at_entry_;
   std::unordered_set<const asn*> owned_;
 };
 

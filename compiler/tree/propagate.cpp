@@ -25,6 +25,10 @@ class Propagator {
     out_.reserve(lambda_->code.size());
     for (Statement statement : lambda_->code) optimize(statement);
     lambda_->code.assign(out_.begin(), out_.end());
+    lambda_->size = static_cast<int>(out_.size());
+    for (Statement statement : out_) {
+      if (const asn_lambda* inner = as<asn_lambda>(statement.value)) lambda_->size += inner->size;
+    }
   }
 
  private:
@@ -39,11 +43,23 @@ class Propagator {
     if (asn_lambda* inner = as<asn_lambda>(statement.value)) Propagator(inner, budget_).Run();
     if (asn_apply* call = as<asn_apply>(statement.value)) {
       if (Expand(statement.target, *call) || Inline(statement.target, *call)) return MarkChanged();
-      if (const asn_label* label = JumpTarget(statement); label && label->heads_loop) --open_loops_;
+      if (const asn_label* label = JumpTarget(statement); label && label->heads_loop) CloseLoop();
     }
-    open_loops_ += IsLoopHead(statement);
+    if (IsLoopHead(statement)) open_loops_.emplace_back();
     if (statement.target != nullptr) SetBoundValue(statement.target, statement.value);
+    if (!open_loops_.empty() && statement.target != nullptr && as<asn_variable>(statement.value)) {
+      open_loops_.back().push_back(statement.target);
+    }
     out_.push_back(statement);
+  }
+
+  // The code after a loop goes on reading the loop's copies, which can be moved out to it. Their
+  // originals would stay behind as second names for the arrays that the loop stores into.
+  void CloseLoop() {
+    for (asn_variable* copy : open_loops_.back()) {
+      if (copy->holds != Part::kUnit) copy->bound_value = nullptr;
+    }
+    open_loops_.pop_back();
   }
 
   // A simpler atom with the same value, or null.
@@ -84,7 +100,7 @@ class Propagator {
   bool Inline(asn_variable* target, const asn_apply& call) {
     asn_lambda* callee = BoundLambda(call.head);
     if (callee == nullptr || !MayInline(*callee, call)) return false;
-    const int size = CountStatements(callee);
+    const int size = callee->size;
     const bool single_use = as<asn_variable>(call.head)->use_count <= 1;
     if (size > budget_ || (size > kSmallLambda && !single_use)) return false;
     budget_ -= size;
@@ -106,7 +122,7 @@ class Propagator {
       return false;
     }
     // Closures made by different calls must not come to share their variables.
-    return open_loops_ == 0 || std::ranges::none_of(callee.code, [](Statement statement) {
+    return open_loops_.empty() || std::ranges::none_of(callee.code, [](Statement statement) {
              return statement.value->kind == NodeKind::kLambda;
            });
   }
@@ -114,7 +130,8 @@ class Propagator {
   asn_lambda* lambda_;
   int& budget_;
   Code out_;
-  int open_loops_ = 0;  // Too high, harmlessly, after a loop that has lost its jump.
+  // The copies made in each loop. A loop that has lost its jump stays open, which does no harm.
+  std::vector<std::vector<asn_variable*>> open_loops_;
   std::vector<const asn_lambda*> inlining_;
 };
 

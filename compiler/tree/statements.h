@@ -45,13 +45,6 @@ void ForEachLambda(asn_lambda* lambda, const Visit& visit) {
   visit(lambda);
 }
 
-// The statements of a lambda and of those inside it.
-inline int CountStatements(asn_lambda* lambda) {
-  int count = 0;
-  ForEachLambda(lambda, [&](asn_lambda* each) { count += static_cast<int>(each->code.size()); });
-  return count;
-}
-
 inline bool IsLoopHead(Statement statement) {
   const asn_label* label = as<asn_label>(statement.value);
   return label != nullptr && label->heads_loop;

@@ -31,9 +31,9 @@ int arity(asn* head) {
 }  // namespace
 
 asn* TranslateTopLevel(sAnyval* value) {
-  Variables variables;
+  Translation translation;
   asn_lambda outside;
-  return TranslateContext{&variables, &outside, nullptr}.TranslateBody(value);
+  return TranslateContext{&translation, &outside, nullptr}.TranslateBody(value);
 }
 
 asn* TranslateContext::TranslateNode(sAnyval* value) const {
@@ -161,7 +161,7 @@ asn* TranslateContext::Apply(asn* head, asn_list args, LocationTag location) con
   // return from, or for the closures of each turn of a loop to have to themselves.
   if (lambda != nullptr && !lambda->returns && !lambda->units_off &&
       (!vectorize || (lambda->flags & kLambdaIgnoresVectorize)) &&
-      (lambda->inner_lambdas == 0 || !scope->is_loop)) {
+      (lambda->inner_lambdas == 0 || !repeated)) {
     function->inner_lambdas += lambda->inner_lambdas - 1;
     return bind_arguments(lambda, args);
   }

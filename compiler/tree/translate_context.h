@@ -10,11 +10,6 @@
 
 namespace rekon {
 
-struct Variables {
-  std::unordered_map<const sIdentifier*, asn_variable*> by_identifier;
-  std::vector<asn_variable*> references;  // In the order of their translation.
-};
-
 // A loop or the body of a function: what a break leaves.
 //
 // A break, a continue, a while loop and an if without otherwise may have no value of their own.
@@ -34,15 +29,34 @@ struct ExitScope {
   asn_label* continue_label() { return next_turn ? next_turn : next_turn = MakeLabel(); }
 };
 
+// A return, a break or a continue.
+struct Exit {
+  const asn_lambda* function;
+  const ExitScope* scope;  // What it leaves; null for a return.
+  asn_label* target;       // Null for a return.
+  asn* value;
+  int traps;  // Where it stands.
+  asn_body* node = nullptr;
+};
+
+// What has been translated so far. The lists are in the order of translation.
+struct Translation {
+  std::unordered_map<const sIdentifier*, asn_variable*> variables;
+  std::vector<asn_variable*> references;
+  std::vector<Exit> exits;
+  int while_loops = 0;
+};
+
 // Where in the program a form stands. An inner region works on a changed copy.
 struct TranslateContext {
-  Variables* variables;
+  Translation* translation;
   asn_lambda* function;
   ExitScope* scope;
   int traps = 0;  // Set in this function and not yet cleared.
   bool guarded = false;
   bool symbolic = false;
   bool vectorize = false;
+  bool repeated = false;  // It may run more than once in a call of this function.
 
   // translate.cpp
   asn* TranslateNode(sAnyval* value) const;
@@ -71,6 +85,9 @@ struct TranslateContext {
   asn* TranslateReturn(sAnyval* value) const;
   asn* TranslateBreak() const;
   asn* TranslateContinue() const;
+  asn* Leave(const ExitScope* left, asn_label* target, asn* value) const;
+  // `tree` as a call, which gives its variables a frame. The exits in it begin at `first_exit`.
+  asn* InOwnFrame(asn* tree, std::size_t first_exit) const;
 
   // translate_loops.cpp
   asn* TranslateFor(const sFor& form) const;

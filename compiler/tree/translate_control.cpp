@@ -17,7 +17,7 @@ bool IsAbsent(sAnyval* otherwise) {
 }
 
 // `statements`, then clearing the innermost `traps` traps, then `exit`.
-asn* Leave(asn_list statements, int traps, asn* exit) {
+asn_body* ClearTraps(asn_list statements, int traps, asn* exit) {
   for (; traps > 0; --traps) {
     asn_label* next = MakeLabel();
     statements.insert(statements.end(), {MakeApply(&asn_op_clr_trap, {next}), next});
@@ -120,19 +120,55 @@ asn* TranslateContext::TranslateOnError(const sOnError& form) const {
 
 asn* TranslateContext::TranslateReturn(sAnyval* value) const {
   function->returns = true;
-  asn_variable* result = MakeVariable();
-  return Leave({MakeLet(result, TranslateNode(value))}, traps, MakeApply(&asn_op_return, {result}));
+  return Leave(nullptr, nullptr, TranslateNode(value));
 }
 
 asn* TranslateContext::TranslateBreak() const {
   scope->value_needed = true;
-  return Leave({}, traps - scope->traps_outside, MakeBranch(scope->exit_label()));
+  return Leave(scope, scope->exit_label(), MakeLiteral(sComplexZero));
 }
 
 asn* TranslateContext::TranslateContinue() const {
   if (!scope->is_loop) ThrowCompileError("continue in illegal context");
   scope->value_needed = true;
-  return Leave({}, traps - scope->traps_outside, MakeBranch(scope->continue_label()));
+  return Leave(scope, scope->continue_label(), MakeLiteral(sComplexZero));
+}
+
+asn* TranslateContext::Leave(const ExitScope* left, asn_label* target, asn* value) const {
+  asn_variable* result = MakeVariable();
+  asn_body* node =
+      ClearTraps({MakeLet(result, value)}, traps - (left != nullptr ? left->traps_outside : 0),
+                 left != nullptr ? MakeBranch(target) : MakeApply(&asn_op_return, {result}));
+  translation->exits.push_back({function, left, target, value, traps, node});
+  return node;
+}
+
+// An exit that leads out of `tree` raises a flag and returns, and is taken up again after the call.
+asn* TranslateContext::InOwnFrame(asn* tree, std::size_t first_exit) const {
+  auto* frame = new asn_lambda;
+  frame->units_off = function->units_off;
+  frame->body = tree;
+  ++function->inner_lambdas;
+
+  std::vector<Exit>& all = translation->exits;
+  const std::vector<Exit> exits(all.begin() + first_exit, all.end());
+  all.resize(first_exit);
+
+  asn_variable* result = MakeVariable();
+  asn_list flags, steps{MakeLet(result, MakeApply(frame, {}, {0, guarded}))};
+  for (const Exit& exit : exits) {
+    if (exit.function != function || (exit.scope != nullptr && exit.scope != scope)) continue;
+    asn_variable* taken = MakeVariable(Part::kValue);
+    asn_variable* value = MakeVariable();
+    flags.push_back(MakeLet(taken, MakeLiteral(sComplexZero)));
+    *exit.node =
+        *ClearTraps({MakeLet(value, exit.value), MakeVarSetf(taken, MakeLiteral(sComplexOne))},
+                    exit.traps - traps, MakeApply(&asn_op_return, {value}));
+    steps.push_back(MakeIf(taken, Leave(exit.scope, exit.target, result), taken));
+  }
+  steps.push_back(result);
+  flags.push_back(MakeBody(std::move(steps)));
+  return MakeBody(std::move(flags));
 }
 
 }  // namespace rekon

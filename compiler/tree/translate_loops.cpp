@@ -70,6 +70,7 @@ TranslateContext TranslateContext::InLoop(ExitScope& loop) const {
   TranslateContext inside = *this;
   inside.scope = &loop;
   inside.vectorize = false;
+  inside.repeated = true;
   return inside;
 }
 
@@ -91,19 +92,30 @@ asn* TranslateContext::TranslateFor(const sFor& form) const {
   });
 }
 
-// The test stands before the loop and again at its end, so that a turn takes a single jump. A loop
-// that never runs yields the value of the statement before it.
+// A loop that never runs yields the value of the statement before it.
 asn* TranslateContext::TranslateWhile(const sWhile& form) const {
   RequireComplete(form._test);
   RequireComplete(form._body);
   ExitScope loop;
   asn* body = InLoop(loop).TranslateNode(form._body);
+  TranslateContext testing = *this;
+  testing.repeated = true;
+  const auto test = [&](asn_operator& jump, asn_label* target) {
+    return MakeApply(&jump, {target, value_part(testing.TranslateNode(form._test))});
+  };
+
   asn_label* head = MakeLoopLabel();
-  asn* entry =
-      MakeApply(&asn_op_branch_if_not, {loop.exit_label(), value_part(TranslateNode(form._test))});
-  asn* tail = MakeApply(&asn_op_branch_if, {head, value_part(TranslateNode(form._test))});
+  const int loops_before = ++translation->while_loops;
+  asn* entry = test(asn_op_branch_if_not, loop.exit_label());
   scope->value_needed = true;
-  return TranslateLoopBody(loop, scope->exit_variable(), entry, head, body, tail);
+  // With the test before the loop and again at its end, a turn takes a single jump. But loops in
+  // one another's tests would double the code at each level.
+  if (translation->while_loops == loops_before) {
+    asn* tail = test(asn_op_branch_if, head);
+    return TranslateLoopBody(loop, scope->exit_variable(), entry, head, body, tail);
+  }
+  return TranslateLoopBody(loop, scope->exit_variable(), MakeLiteral(sComplexZero), head,
+                           MakeBody({entry, body}), MakeBranch(head));
 }
 
 asn* TranslateContext::TranslateAccumulation(asn_operator& combine, sAnyval* neutral, asn* range,

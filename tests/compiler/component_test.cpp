@@ -114,6 +114,8 @@ TEST(Limits, DeepNestingGivesAValueOrStackOverflow) {
   };
   EXPECT_EQ(nested("(-plus 1 ", 500), "505");
   EXPECT_EQ(nested("(-AND 1 ", 100), "1");
+  EXPECT_EQ(evaluate(repeated("(-sequence (zero (-while ", 60) + "zero" + repeated(" 1)))", 60)),
+            "0");
   for (const char* open : {"(-NEG ", "(-lambda (x) ", "(-onerror 0 ", "(if zero 0 "}) {
     const std::string result = nested(open, 9000);
     EXPECT_TRUE(result == "5" || result == "<function>" || result == "error: stack overflow")

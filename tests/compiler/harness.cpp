@@ -25,6 +25,13 @@ sAnyval* note(UfxCallContext*, sAnyval* value) {
   return value;
 }
 
+sAnyval* probe(UfxCallContext* context, sAnyval* a, sAnyval* b) {
+  note(context, a);
+  return note(context, b);
+}
+
+sUfxFuncInfo probe_descriptor[1];
+
 sAnyval* address(UfxCallContext* context, sAnyval* matrix) {
   const auto cells = reinterpret_cast<std::uintptr_t>(as<sMatrix>(matrix)->data.rvp);
   return make_number(context->gc, static_cast<double>(cells));
@@ -56,6 +63,7 @@ struct CompileTime : Environment {
     const sUfxFuncInfo* descriptor = name == "note"      ? &own[0]
                                      : name == "address" ? &own[1]
                                                          : nullptr;
+    if (name == "probe") descriptor = probe_descriptor;
     if (descriptor == nullptr) LookupBuiltInFunction(nullptr, name.c_str(), &descriptor);
     return descriptor != nullptr ? aFunction::mk(gc(), descriptor) : nullptr;
   }
@@ -124,6 +132,11 @@ void expect_results(const std::vector<Case>& cases, double origin) {
           << source << (flow_graph ? "\nwith" : "\nwithout") << " the flow graph";
     }
   }
+}
+
+void set_probe(const char* calling_form, const char* hidden) {
+  const UfxRow rows[] = {{"probe", probe, 0, calling_form, nullptr, hidden}};
+  describe_rows(probe_descriptor, {rows});
 }
 
 Listing listing(std::string_view source) {

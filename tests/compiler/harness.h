@@ -4,6 +4,7 @@
 // the functions of these tests:
 //   (note x)       gives x, and appends it to the notes
 //   (address a)    where the cells of a matrix lie
+//   (probe a b)    notes its arguments as they arrive and gives b, under the form of set_probe
 // These names get their values only at run time:
 //   zero = 0   five = 5   len = 3 m   v = [1; 2; 3]   grid = [1 2; 3 4]   mixed = [1 m; 2 s]
 //   (call f) gives (f 0)
@@ -31,6 +32,9 @@ struct Case {
 
 // Evaluates each case with the flow-graph passes and without them.
 void expect_results(const std::vector<Case>& cases, double origin = 0);
+
+// The calling form of `probe`, and the names of its hidden arguments. Either may be null.
+void set_probe(const char* calling_form, const char* hidden = nullptr);
 
 // What each instruction does: the name of the function that it calls, or else that of its opcode.
 struct Listing {

@@ -65,6 +65,8 @@ TEST(Language, Names) {
       {"(-let ((a (-plus b 1)) (b five)) a)", "6"},
       {"(-let ((f (-lambda () b)) (a (f)) (b five)) a)", "5"},
       {"(-let ((even (-lambda (n) (if n (odd (-sub n 1)) 1))) (odd (-lambda (n) (if n (even (-sub n 1)) 0)))) (odd five))", "1"},
+      // d belongs to the cycle only by way of b, and runs a, which needs c.
+      {"(-let ((a (-lambda (n) (if n (-plus (b 0) d) (c 1)))) (b (-lambda (n) (a n))) (d (b 0)) (c (-lambda (n) (-plus n five)))) d)", "6"},
       {"(-sequence ((-localassign x 1) (-plus x (-sequence ((-localassign x 10) x)))))", "11"},
       {"(-sequence ((-ifblock (((-localassign x 1) . zero)) -NA) x))", "0"},
       {"(-localassign (-plus five 1) 2)", "error: cannot be defined"},
@@ -86,6 +88,7 @@ TEST(Language, WhatLoopsAndConditionsYield) {
       {"(-for k (-range 1 2) (-sequence ((note k) (-for k (-range 7 8) k) (note k))))", "8 | 1 8 2 8"},
       {"(-sequence ((-localassign n 0) (-while (if (-LTHAN n 3) five 0) (-localassign n (-plus n 1)))))", "3"},
       {"(-for k (-range 1 9) (-let ((j k)) (-sequence (j (-vectorize (-ifblock ((-BREAK . (-EQUALS j 2))) -NA))))))", "2"},
+      {"(-sequence ((-localassign n 0) (-while (-sequence ((-while zero 1) (-LTHAN n 3))) (note (-localassign n (-plus n 1))))))", "3 | 1 2 3"},
       {"-CONTINUE", "error: continue in illegal context"},
       {"(-for k \"text\" k)", "error: 5.must be range"},
       {"(-sum_op (-range (-EQUALS k 1) zero) k)", "error: empty iterator"},
@@ -143,6 +146,22 @@ TEST(Language, ClosuresShareTheirOwnersVariables) {
   });
 }
 
+TEST(Language, EachTurnOfALoopBindsItsLetsAnew) {
+  const auto closures = [](std::string rest) {
+    return "(-sequence ((-localassign fs 0) (note (call (-lambda (unused) (-for k (-range 0 2) (-let ((x (-plus k 10))) (-sequence ("
+           "(-localassign (-SUBSCRIPT fs (k)) (-lambda (by) (-localassign x (-plus x 1)))) " + rest + ")))))))"
+           " (-onerror (-for f fs (note (call f))) (-div 1 zero))))";
+  };
+  expect_results({
+      {closures("x"), "13 | 12 11 12 13"},
+      {closures("x (-onerror 0 (-ifblock ((-BREAK . k)) -NA))"), "12 | 11 11 12"},
+      {closures("len (-ifblock ((-CONTINUE . k)) -NA) (note k)"), "13 | 0 3 m 11 12 13"},
+      {closures("(-let ((y x)) (-onerror 0 (if k (-return (call (-lambda (z) y))) 0)))"), "12 | 11 11 12"},
+      {"(-sequence ((-localassign n -1) (-localassign fs 0) (-while ((-lambda (x) (-sequence ((-localassign (-SUBSCRIPT fs (x)) (-lambda (k) x))"
+       " (-LTHAN x 1)))) (-localassign n (-plus n 1))) 0) (-for f fs (note (call f)))))", "1 | 0 1"},
+  });
+}
+
 TEST(Language, ArraysAreValues) {
   expect_results({
       {"(-sequence ((-localassign a v) (-localassign (-SUBSCRIPT a (0)) 9) (-plus a v)))", "[10; 4; 6]"},
@@ -186,6 +205,17 @@ TEST(Language, ALoopStoresInPlace) {
     EXPECT_EQ(moves(store), "0") << store;
   }
   EXPECT_EQ(moves("(note a) (-localassign (-SUBSCRIPT a (k)) 1)").front(), '2');
+}
+
+TEST(Language, ALoopMayYieldTheArrayThatItFills) {
+  const auto filled = [](std::string loop) {
+    return "(-sequence ((-localassign a v) (-localassign (-SUBSCRIPT a (0)) 0) (-localassign at (address a)) (-localassign k 0)"
+           " (-localassign b (" + loop + " (-sequence ((-localassign (-SUBSCRIPT a (k)) five) (-localassign k (-plus k 1)) a))))"
+           " (note (-EQUALS at (address b))) (-localassign (-SUBSCRIPT a (0)) 7) (note a) b))";
+  };
+  for (const char* loop : {"-for k (-range 0 2)", "-while (-LTHAN k 3)"}) {
+    EXPECT_EQ(evaluate(filled(loop)), "[5; 5; 5] | 1 [7; 5; 5]") << loop;
+  }
 }
 
 TEST(Language, IndicesCountFromTheOrigin) {

@@ -4,6 +4,7 @@
 // start of the header, which is certain to run, and never past an effect. It may still pass a
 // computation that differs from turn to turn and could fail first. Then the preheader rehearses
 // that one with the values of the first turn, so that the error that arises is the same as before.
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 
 // Beyond this many statements a rehearsal costs a short loop more than it saves.
 constexpr int kMaxRehearsed = 24;
+// A loop with more levels than this inside it is left alone: each level looks through all of them.
+constexpr int kMaxLevels = 8;
 
 // Whether running the statement a second time is harmless.
 bool IsRepeatable(Statement statement) {
@@ -148,11 +151,20 @@ class natural_loop {
 }  // namespace
 
 void HoistInvariants(flow_graph& graph) {
-  // An inner loop ends before the loop around it does.
+  struct Nest {
+    int header;
+    int levels;
+  };
+  std::vector<Nest> done;  // An inner loop ends before the loop around it does.
   for (int latch = 0; latch < graph.size(); ++latch) {
     const int header = graph.blocks[latch].target;
-    if (header != kNoBlock && header <= latch)
-      natural_loop(graph, header, latch).hoist_invariants();
+    if (header == kNoBlock || header > latch) continue;
+    int inside = 0;
+    for (; !done.empty() && done.back().header > header; done.pop_back()) {
+      inside = std::max(inside, done.back().levels);
+    }
+    done.push_back({header, inside + 1});
+    if (inside <= kMaxLevels) natural_loop(graph, header, latch).hoist_invariants();
   }
 }
 

@@ -43,6 +43,11 @@ bool Liveness::is_read(const asn_variable* variable) const {
   return crossing_.test(bit) || (in_handler_ != nullptr && in_handler_->test(bit));
 }
 
+bool Liveness::is_live_on_entry(int block, const asn_variable* variable) const {
+  const int bit = bit_[variable->number];
+  return variable->captured || (bit >= 0 && live_in_[block].test(bit));
+}
+
 void Liveness::StartAtEndOf(int number) {
   const basic_block& block = graph_.blocks[number];
   crossing_.clear();

@@ -35,6 +35,8 @@ class Liveness {
     return variable->captured || is_read(variable);
   }
 
+  bool is_live_on_entry(int block, const asn_variable* variable) const;
+
  private:
   void FindCrossingVariables();
   void StartAtEndOf(int block);

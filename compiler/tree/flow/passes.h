@@ -28,4 +28,8 @@ void HoistInvariants(flow_graph& graph);
 // comes after all optimisation.
 void CoalesceCopies(flow_graph& graph);
 
+// Moves a copy at the end of a loop, which only the code after the loop reads, out to there. The
+// value of a loop would otherwise be a second name for an array that the next turn stores into.
+void SinkLoopResults(flow_graph& graph);
+
 }  // namespace rekon
