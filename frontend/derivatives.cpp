@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/local_names.h"
 #include "frontend/pp_error.h"
 #include "platform/collector/traceable.h"
 #include "platform/values/constructors.h"
@@ -52,6 +53,11 @@ std::optional<Derivative> matchDerivative(sAnyval* form) {
   return std::nullopt;
 }
 
+sAnyval* stateElement(IovAllocator* alloc, std::string_view function, int k) {
+  return sexp_build(alloc, "(-SUBSCRIPT %a ((-plus %a ORIGIN)))", aIdentifier::mk(alloc, function),
+                    make_number(alloc, k));
+}
+
 // Each template gives an operand from the value of the whole and the other operand.
 struct Inverse {
   std::string_view op;
@@ -86,24 +92,33 @@ PrimedName splitPrimes(std::string_view name) {
   return {base, static_cast<int>(end - base.size())};
 }
 
-sAnyval* stateElement(IovAllocator* alloc, std::string_view function, int order) {
-  return sexp_build(alloc, "(-SUBSCRIPT %a ((-plus %a ORIGIN)))", aIdentifier::mk(alloc, function),
-                    make_number(alloc, order));
+sAnyval* StateVector::derivative(IovAllocator* alloc, int k) const {
+  sAnyval* element = stateElement(alloc, function, k);
+  if (!is_scaled || k >= order - 1) return element;
+  return sexp_build(alloc, "(-mult %a (-better_POWER %s %a))", element, kVariableUnit,
+                    make_number(alloc, order - 1 - k));
+}
+
+sAnyval* StateVector::slope(IovAllocator* alloc, int k) const {
+  sAnyval* next = stateElement(alloc, function, k + 1);
+  return is_scaled ? sexp_build(alloc, "(-div %a %s)", next, kVariableUnit) : next;
 }
 
 sAnyval* derivProcessor::processNode(sAnyval* value) {
+  // The state holds the function at one point, and says nothing of an integral over others.
+  if (rebinds(value, variable_) || rebinds(value, function())) return value;
   const auto derivative = matchDerivative(value);
   if (!derivative || !is<sIdentifier>(derivative->variable)) {
     const auto call = elementsOf<2>(value);
     const bool own_value =
-        call && is_named((*call)[0], function_) && is_named((*call)[1], variable_);
-    return own_value ? stateElement(alloc_, function_, 0) : nullptr;
+        call && is_named((*call)[0], function()) && is_named((*call)[1], variable_);
+    return own_value ? state_.derivative(alloc_, 0) : nullptr;
   }
-  if (function_.empty()) function_ = derivative->function;
-  if (derivative->function != function_ || !is_named(derivative->variable, variable_)) {
+  if (function().empty()) state_.function = derivative->function;
+  if (derivative->function != function() || !is_named(derivative->variable, variable_)) {
     throw PPError("ODEInconsistent");
   }
-  sAnyval* element = stateElement(alloc_, function_, derivative->order);
+  sAnyval* element = state_.derivative(alloc_, derivative->order);
   if (derivative->order > top_order_) {
     top_order_ = derivative->order;
     top_term_ = element;

@@ -15,19 +15,32 @@ struct PrimedName {
 
 PrimedName splitPrimes(std::string_view name);
 
-// The element of the state vector `function` that holds its derivative of `order`.
-sAnyval* stateElement(IovAllocator* alloc, std::string_view function, int order);
+// The function of an equation of `order` and its lower derivatives, as one vector of that name.
+//
+// A vector has one unit. So where the variable may have a dimension, all elements are kept in the
+// unit of the last, by powers of kVariableUnit. That has the size 1, and changes no number.
+struct StateVector {
+  static constexpr char kVariableUnit[] = "-ode-unit";
+
+  std::string_view function;
+  int order = 0;
+  bool is_scaled = false;
+
+  // The forms of the function's derivative `k`, and of the derivative of element `k`, not the last.
+  sAnyval* derivative(IovAllocator* alloc, int k) const;
+  sAnyval* slope(IovAllocator* alloc, int k) const;
+};
 
 // Replaces each derivative of a function by its element of the state vector, and the function's own
 // value too once the function is known. A derivative of a second function, or by another variable,
 // throws PPError.
 class derivProcessor final : public CAnyvalProcessor {
  public:
-  // With an empty `function`, the first derivative names it.
-  derivProcessor(IovAllocator* alloc, std::string_view variable, std::string_view function)
-      : CAnyvalProcessor(alloc), variable_(variable), function_(function) {}
+  // While `state` has no function, the first derivative names it.
+  derivProcessor(IovAllocator* alloc, std::string_view variable, StateVector state)
+      : CAnyvalProcessor(alloc), variable_(variable), state_(state) {}
 
-  std::string_view function() const { return function_; }
+  std::string_view function() const { return state_.function; }
   int topOrder() const { return top_order_; }
   // What replaced the derivative of the top order; null unless there was exactly one.
   sAnyval* topTerm() const { return top_term_; }
@@ -36,7 +49,7 @@ class derivProcessor final : public CAnyvalProcessor {
   sAnyval* processNode(sAnyval* value) override;
 
   std::string_view variable_;
-  std::string_view function_;
+  StateVector state_;
   int top_order_ = 0;
   sAnyval* top_term_ = nullptr;
 };

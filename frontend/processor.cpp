@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frontend/identifiers.h"
+#include "frontend/local_names.h"
 #include "frontend/ode_block.h"
 #include "frontend/pp_error.h"
 #include "frontend/pp_node.h"
@@ -89,14 +90,17 @@ void CProcessor::setLambdaParams(sAnyval* parameters) {
   lambdas_ = Cons::mk(alloc_, parameters, lambdas_);
 }
 
-sAnyval* CProcessor::blockClose(sAnyval* word, sCons* arguments) {
+sAnyval* CProcessor::blockClose(sAnyval* call, sCons* arguments) {
   // A region has room for the answer of one solver.
   if (kind_ == StateKind::kFind) throw PPError("BadSolveBlock");
   kind_ = StateKind::kFind;
 
-  const BlockCloser closer = *blockCloserOf(word);
+  const BlockCloser closer = *blockCloserOf(headOf(call));
   if (closer == BlockCloser::kODESolve) return odeSolve(node_, arguments);
-  const SolveRewriting rewriting = rewriteSolve(node_, closer, arguments, lambdas_);
+  sAnyval* region = request_->_compute_request_type == _Define ? request_->_defn->_source_value
+                                                               : request_->_anyval;
+  const SolveRewriting rewriting =
+      rewriteSolve(node_, closer, arguments, lambdas_, localsAt(alloc_, region, call));
   auxiliary_ = rewriting.auxiliary;
   return rewriting.answer;
 }

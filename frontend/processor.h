@@ -32,8 +32,9 @@ class CProcessor {
   void setLambdaParams(sAnyval* parameters);
   void endLambda() { lambdas_ = lambdas_->_tl; }
 
-  // The expression that stands for a call of a block-closing function.
-  sAnyval* blockClose(sAnyval* word, sCons* arguments);
+  // The expression that stands for `call`, of a block-closing function, with the walked
+  // `arguments`.
+  sAnyval* blockClose(sAnyval* call, sCons* arguments);
 
   IovAllocator* allocator() const { return alloc_; }
 

@@ -132,7 +132,7 @@ elements [CProcessor& p] returns [sCons* c = nullptr]
 
 blockClose [CProcessor& p] returns [sAnyval* v = nullptr]
 { sCons* c; }
-  : #(LIST word:BLOCK_CLOSE c=elements[p]) { v = p.blockClose(valueOf(word), c); }
+  : #(call:LIST BLOCK_CLOSE c=elements[p]) { v = p.blockClose(valueOf(call), c); }
   ;
 
 lambda [CProcessor& p] returns [sAnyval* v = nullptr]

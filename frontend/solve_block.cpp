@@ -55,15 +55,28 @@ sCons* newParameters(IovAllocator* alloc, const sAnyval* parameters, NameSet& se
   return list != nullptr ? uniqueIdentifiers(alloc, list->_list, seen) : nullptr;
 }
 
-// From the outermost lambda inwards, without those that an inner one hides.
-sCons* visibleParameters(IovAllocator* alloc, const sCons* lambdas) {
-  NameSet seen;
+// From the outermost lambda inwards, without those that an inner one hides. They join `seen`.
+sCons* visibleParameters(IovAllocator* alloc, const sCons* lambdas, NameSet& seen) {
   sCons* visible = nullptr;
   for (sAnyval* parameters : elements(lambdas)) {
     sCons* own = list_nreverse(newParameters(alloc, parameters, seen));
     for (sAnyval* parameter : elements(own)) visible = Cons::mk(alloc, parameter, visible);
   }
   return visible;
+}
+
+// What `solution` must be given, since it is computed outside the region: the parameters, and
+// those of the other local names that it mentions.
+sCons* localInputs(IovAllocator* alloc, sAnyval* solution, const sCons* lambdas,
+                   const sCons* locals) {
+  NameSet seen;
+  ChainBuilder inputs(alloc);
+  inputs.append_all(visibleParameters(alloc, lambdas, seen));
+  const NameSet mentioned = locals != nullptr ? namesIn(solution) : NameSet();
+  for (sAnyval* local : elements(uniqueIdentifiers(alloc, locals, seen))) {
+    if (mentioned.contains(as<sIdentifier>(local)->name())) inputs.append(local);
+  }
+  return inputs.cells();
 }
 
 // The call of the solver. It gives the column of the answer and the residual error.
@@ -128,15 +141,14 @@ BlockConstraints gatherBlockConstraints(const PPNode& closing) {
 }
 
 SolveRewriting rewriteSolve(const PPNode& closing, BlockCloser closer, const sCons* arguments,
-                            const sCons* lambdas) {
+                            const sCons* lambdas, const sCons* locals) {
   if (!optimizes(closer) && !closing.inSolveBlock()) throw PPError("OnlyInSolve");
   IovAllocator* alloc = closing.allocator();
   SolveCall call = parseCall(alloc, closer, arguments);
   NameSet names;
   sCons* unknowns = collectUnknownsOfList(alloc, call.targets, names);
   if (unknowns == nullptr) throw PPError("BadSolveBlock");
-  sCons* parameters = visibleParameters(alloc, lambdas);
-  if (parameters != nullptr && optimizes(closer)) {
+  if (NameSet seen; optimizes(closer) && visibleParameters(alloc, lambdas, seen) != nullptr) {
     // The objective also takes the innermost lambda's parameters, except for the unknowns.
     call.objective = sexp_build(alloc, "(-lambda %c (%a ^%c ^%c))", unknowns, call.objective,
                                 unknowns, newParameters(alloc, lambdas->_hd, names));
@@ -144,7 +156,7 @@ SolveRewriting rewriteSolve(const PPNode& closing, BlockCloser closer, const sCo
 
   sAnyval* solution = solverCall(closing, closer, call, unknowns);
   sAnyval* answer = sexp_build(alloc, "(-RAW_ERROR -solve-tmp)");
-  if (parameters != nullptr) {
+  if (sCons* parameters = localInputs(alloc, solution, lambdas, locals)) {
     // Nothing can be solved until the parameters are known, so both results are functions of them.
     solution = sexp_build(alloc, "(-mkMatrix 2 1 %a %a)",
                           rowFunction(alloc, parameters, solution, sComplexZero),

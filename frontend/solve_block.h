@@ -23,9 +23,9 @@ struct SolveRewriting {
 };
 
 // Rewrites a call of Find, MinErr, Minimize or Maximize in the region of `closing`. `lambdas` are
-// the parameter lists of the lambdas around the call, innermost first; the relations can read those
-// parameters. A malformed call throws PPError.
+// the parameter lists of the lambdas around the call, innermost first, and `locals` the other names
+// that are bound there; the relations can read both. A malformed call throws PPError.
 SolveRewriting rewriteSolve(const PPNode& closing, BlockCloser closer, const sCons* arguments,
-                            const sCons* lambdas);
+                            const sCons* lambdas, const sCons* locals);
 
 }  // namespace rekon

@@ -6,6 +6,21 @@
 #include "support/list.h"
 
 namespace rekon {
+namespace {
+
+void gatherNames(sAnyval* form, NameSet& names) {
+  check_machine_stack();
+  if (const auto* identifier = as<sIdentifier>(form)) {
+    names.insert(identifier->name());
+  } else if (const auto* list = as<sList>(form)) {
+    for (sAnyval* part : elements(list->_list)) gatherNames(part, names);
+  } else if (const auto* pair = as<sPair>(form)) {
+    gatherNames(pair->_first, names);
+    gatherNames(pair->_second, names);
+  }
+}
+
+}  // namespace
 
 sAnyval* headOf(sAnyval* form) {
   const auto* list = as<sList>(form);
@@ -29,6 +44,12 @@ sList* withElements(IovAllocator* alloc, sList* list, sCons* cells) {
     after = after->_tl;
   }
   return before == after ? list : aList::mk(alloc, cells, list->_error);
+}
+
+NameSet namesIn(sAnyval* form) {
+  NameSet names;
+  gatherNames(form, names);
+  return names;
 }
 
 sCons* uniqueIdentifiers(IovAllocator* alloc, const sCons* cells, NameSet& seen) {

@@ -45,6 +45,9 @@ sList* withElements(IovAllocator* alloc, sList* list, sCons* cells);
 // The texts belong to the forms that were searched.
 using NameSet = std::unordered_set<std::string_view>;
 
+// Of all the identifiers in the lists and pairs of `form`.
+NameSet namesIn(sAnyval* form);
+
 // The first identifier of each name in `cells` that is not in `seen` yet; the names join it.
 sCons* uniqueIdentifiers(IovAllocator* alloc, const sCons* cells, NameSet& seen);
 

@@ -135,7 +135,7 @@ struct InitialState {
   double point;
   sMatrix* state;  // Row k is derivative k.
   sUnit* point_unit;
-  sUnit* state_unit;
+  sUnit* function_unit;
 };
 
 // Each condition is the list (order, point, value).
@@ -154,24 +154,28 @@ InitialState read_conditions(IovAllocator* gc, sAnyval* conditions, sUnit* end_u
     given[k] = true;
     matrix_store_real(gc, initial.state, k, 0, real_of(value));
     initial.point_unit = fit_units(initial.point_unit, summand_unit(point));
-    // The state is one vector with one unit, which the derivatives could then not share.
-    if (order > 1 && !unit_is_dimensionless(initial.point_unit)) {
-      throw "above first order the variable must be dimensionless";
-    }
-    initial.state_unit = fit_units(initial.state_unit, summand_unit(value));
   }
   initial.point_unit = definite(initial.point_unit);
-  initial.state_unit = definite(initial.state_unit);
+  for (sAnyval* condition : elements(list_cells(conditions))) {
+    sUnit* unit = summand_unit(list_element(condition, 2));
+    if (unit_is_of_zero(unit)) continue;
+    sUnit* per = unit_power(gc, initial.point_unit, integer_of(list_element(condition, 0)));
+    initial.function_unit = fit_units(initial.function_unit, unit_multiply(gc, unit, per));
+  }
+  initial.function_unit = definite(initial.function_unit);
   return initial;
 }
 
-// The integrator calls the system without units, so they are checked once beforehand.
+// The integrator calls the system without units, so they are checked once beforehand. A vector
+// has one unit, so the system takes all of the state in that of its highest derivative.
 void check_units(UfxCallContext* context, sAnyval* system, const InitialState& initial) {
   IovAllocator* gc = context->gc;
+  sUnit* state_unit = unit_divide(gc, initial.function_unit,
+                                  unit_power(gc, initial.point_unit, initial.state->rows() - 1));
   sAnyval* slope = call_function(context, system,
                                  {with_unit(gc, make_number(gc, initial.point), initial.point_unit),
-                                  with_unit(gc, initial.state, initial.state_unit)});
-  fit_units(unit_part(slope), unit_divide(gc, initial.state_unit, initial.point_unit));
+                                  with_unit(gc, initial.state, state_unit)});
+  fit_units(unit_part(slope), unit_divide(gc, state_unit, initial.point_unit));
 }
 
 // `steps` is 0 when the user gives none. Answers the list (course, unit of the variable, unit of
@@ -194,7 +198,7 @@ sAnyval* de_solve(UfxCallContext* context, sAnyval* conditions, sAnyval* end, sA
   course.value_at(context, course.end);
   return aList::mk(
       gc, make_chain(gc, {course.to_list(gc), with_unit(gc, sComplexOne, initial.point_unit),
-                          with_unit(gc, sComplexOne, initial.state_unit)}));
+                          with_unit(gc, sComplexOne, initial.function_unit)}));
 }
 
 sAnyval* evaluate(UfxCallContext* context, sAnyval* course, sAnyval* t) {
