@@ -1,6 +1,7 @@
 #include "support/ranges.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -16,8 +17,13 @@
 namespace rekon {
 namespace {
 
-// Keeps a last element that rounding has pushed just past the end.
-constexpr double kCountSlack = 1e-14;
+// Keeps a last element that rounding has pushed just past the end. The step is a difference, so it
+// has the rounding error of its bounds, and that adds up over the `steps` to the end.
+double count_slack(double first, double step, double steps) {
+  constexpr double kLeast = 1e-14;
+  const double error_of_step = DBL_EPSILON * 2 * (std::fabs(first / step) + 1);
+  return std::clamp(steps * error_of_step, kLeast, kEndTolerance);
+}
 
 double bound_of(const sAnyval* value) {
   if (const auto* big = as<sBigComplex>(value)) return real_of_bigcomplex(big, false);
@@ -36,7 +42,8 @@ RangeSteps range_steps(const sRange* range) {
   const double first = bound_of(range->_initial);
   const double step = bound_of(range->_next) - first;
   if (step == 0) return {first, step, 0};
-  const double count = std::trunc((bound_of(range->_final) - first) / step + kCountSlack) + 1;
+  const double steps = (bound_of(range->_final) - first) / step;
+  const double count = std::trunc(steps + count_slack(first, step, steps)) + 1;
   if (!(count <= INT_MAX)) throw kRangeTooLong;
   return {first, step, static_cast<int>(std::max<double>(count, INT_MIN))};
 }

@@ -8,10 +8,12 @@ inline constexpr char kRangeTooLong[] = "range too long";
 // What a loop that must have a value answers when it has no turn.
 inline constexpr char kEmptyIterator[] = "empty iterator";
 
-// An end point that is missed by rounding still counts. Steps that stand still or lead away from
+// An end point that is missed by no more than this part of a step still counts.
+inline constexpr double kEndTolerance = 1e-5;
+
+// Steps that stand still or lead away from
 // `final` make no turn. A billion steps throw kRangeTooLong.
 inline int RangeCount(double start, double final, double step) {
-  constexpr double kEndTolerance = 1e-5;  // In steps.
   constexpr double kMostSteps = 1e9;
   if (step == 0 || (step > 0 ? final < start : final > start)) return 0;
   const double steps = (final - start + kEndTolerance * step) / step;

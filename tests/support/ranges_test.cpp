@@ -41,9 +41,12 @@ std::string column_of(Values... results) {
 }
 
 TEST(Ranges, AreCounted) {
-  const double cases[][4] = {
-      {1, 1.1, 2, 11}, {0, 0.1, 0.3, 4}, {1, 2, 0, 1}, {5, 6, 1, -2},
-      {3, 2, 1, 3},    {1, 1, 5, 0},     {1, 1, 1, 0}, {1, 2, 2147483647, 2147483647}};
+  const double cases[][4] = {{1, 1.1, 2, 11},     {0, 0.1, 0.3, 4},
+                             {1, 2, 0, 1},        {5, 6, 1, -2},
+                             {3, 2, 1, 3},        {1, 1, 5, 0},
+                             {1, 1, 1, 0},        {1, 2, 2147483647, 2147483647},
+                             {1, 1.1, 100, 991},  {1000, 1000.1, 1000.3, 4},
+                             {0, 1, 2.9999999, 3}};
   for (const auto& [first, next, last, count] : cases) {
     EXPECT_EQ(range_count(range(first, next, last)), count) << first << " " << next << " " << last;
   }
