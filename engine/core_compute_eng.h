@@ -74,7 +74,7 @@ class CCoreComputeEng final
   HRESULT Eval(UfxCallContext* cc, int arity, sAnyval** inputs, sAnyval** output) override;
   HRESULT Interpret(const char* text, int size, char* buffer) override;
 
-  // For the request nodes.
+  // For the request nodes and the stored requests.
   IovAllocator* allocator() const { return session_->allocator.get(); }
   ActionChainTable& table() { return session_->table; }
   const ActionContext& action_context() const { return session_->context; }
@@ -84,6 +84,7 @@ class CCoreComputeEng final
   void DeleteNode(RKNode& node);
   void BeginNodeComputation(RKNode& node);
   void EndNodeComputation(RKNode& node);
+  void NotifyChanged(RequestHandle h, RequestStatus status);
   void NoteStale(RequestHandle h) { stale_.push_back(h); }
   // The definitions above `node`, then all that is built in; read on behalf of the running step.
   Environment* ActiveEnvironment(RKNode& node);
@@ -110,10 +111,8 @@ class CCoreComputeEng final
   HRESULT Serve(Body body);
   void AnnounceStale();
   void RunStoredRequests();
-  void Replay(const StoredRequest& request);
   bool must_defer() const { return is_computing() || !stored_.empty(); }
 
-  void NotifyChanged(RequestHandle h, RequestStatus status);
   void ContinuingAction(bool may_interrupt);
 
   HRESULT Add(RequestList::Side side, RequestHandle h, srkComputeRequest* req, RequestHandle* out);

@@ -10,72 +10,144 @@
 namespace rekon {
 namespace {
 
-// The environment whose lookup is `answer`, which may capture pointers but must own nothing.
-template <class Answer>
-Environment* make_env(IovAllocator* alloc, Answer answer) {
-  static_assert(std::is_trivially_destructible_v<Answer>);
-  struct Env final : Environment {
-    explicit Env(Answer answer) : answer(answer) {}
-    sAnyval* lookup(const char* name) override { return answer(name); }
+class EnvChain final : public Environment {
+ public:
+  EnvChain(Environment* first, Environment* second) : first_(first), second_(second) {}
 
-    Answer answer;
-  };
-  return gc_new<Env>(alloc, answer);
-}
+  sAnyval* lookup(const char* name) override {
+    sAnyval* value = second_->lookup(name);
+    return value != nullptr ? value : first_->lookup(name);
+  }
+
+ private:
+  Environment* first_;
+  Environment* second_;
+};
+
+class PositionalEnv final : public Environment {
+ public:
+  PositionalEnv(ActionChainTable* table, Position* position) : table_(table), position_(position) {}
+
+  sAnyval* lookup(const char* name) override {
+    return table_->value_of_name(defined_name(name), position_->Previous());
+  }
+
+ private:
+  ActionChainTable* table_;
+  Position* position_;
+};
+
+class AnchoredEnv final : public Environment {
+ public:
+  AnchoredEnv(ActionChainTable* table, Position* const* anchor) : table_(table), anchor_(anchor) {}
+
+  sAnyval* lookup(const char* name) override {
+    return table_->value_of_name(defined_name(name), *anchor_);
+  }
+
+ private:
+  ActionChainTable* table_;
+  Position* const* anchor_;
+};
+
+class SymbolicEnv final : public Environment {
+ public:
+  explicit SymbolicEnv(IovAllocator* alloc) : alloc_(alloc) {}
+
+  sAnyval* lookup(const char* name) override {
+    const std::string_view symbol = defined_name(name);
+    if (!symbol.ends_with(s_suffix)) return nullptr;
+    return aIdentifier::mk(alloc_, without_suffix(symbol, s_suffix));
+  }
+
+ private:
+  IovAllocator* alloc_;
+};
+
+class UnmanglingEnv final : public Environment {
+ public:
+  explicit UnmanglingEnv(Environment* inner) : inner_(inner) {}
+
+  sAnyval* lookup(const char* name) override { return rekon::lookup(inner_, defined_name(name)); }
+
+ private:
+  Environment* inner_;
+};
+
+class FontStrippingEnv final : public Environment {
+ public:
+  explicit FontStrippingEnv(Environment* inner) : inner_(inner) {}
+
+  sAnyval* lookup(const char* name) override {
+    sAnyval* value = inner_->lookup(name);
+    const char* plain = value == nullptr ? skip_font_prefix(name) : name;
+    return plain != name ? inner_->lookup(plain) : value;
+  }
+
+ private:
+  Environment* inner_;
+};
+
+class RestrictedEnv final : public Environment {
+ public:
+  RestrictedEnv(std::span<const std::string_view> allowed, Environment* inner)
+      : allowed_(allowed), inner_(inner) {}
+
+  sAnyval* lookup(const char* name) override {
+    return std::ranges::find(allowed_, name) != allowed_.end() ? inner_->lookup(name) : nullptr;
+  }
+
+ private:
+  std::span<const std::string_view> allowed_;
+  Environment* inner_;
+};
+
+class FilteringEnv final : public Environment {
+ public:
+  FilteringEnv(Environment* inner, Filter filter) : inner_(inner), filter_(filter) {}
+
+  sAnyval* lookup(const char* name) override {
+    sAnyval* value = inner_->lookup(name);
+    return filter_(value) ? value : nullptr;
+  }
+
+ private:
+  Environment* inner_;
+  Filter filter_;
+};
 
 }  // namespace
 
 Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment* second) {
-  return make_env(alloc, [=](const char* name) {
-    sAnyval* value = second->lookup(name);
-    return value != nullptr ? value : first->lookup(name);
-  });
+  return gc_new<EnvChain>(alloc, first, second);
 }
 
 Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position) {
-  return make_env(alloc, [=](const char* name) {
-    return table->value_of_name(defined_name(name), position->Previous());
-  });
+  return gc_new<PositionalEnv>(alloc, table, position);
 }
 
 Environment* make_anchored_env(IovAllocator* alloc, ActionChainTable* table,
                                Position* const* anchor) {
-  return make_env(
-      alloc, [=](const char* name) { return table->value_of_name(defined_name(name), *anchor); });
+  return gc_new<AnchoredEnv>(alloc, table, anchor);
 }
 
-Environment* make_symbolic_env(IovAllocator* alloc) {
-  return make_env(alloc, [=](const char* marked) -> sAnyval* {
-    const std::string_view name = defined_name(marked);
-    if (!name.ends_with(s_suffix)) return nullptr;
-    return aIdentifier::mk(alloc, without_suffix(name, s_suffix));
-  });
-}
+Environment* make_symbolic_env(IovAllocator* alloc) { return gc_new<SymbolicEnv>(alloc, alloc); }
 
 Environment* make_unmangling_env(IovAllocator* alloc, Environment* inner) {
-  return make_env(alloc, [=](const char* name) { return lookup(inner, defined_name(name)); });
+  return gc_new<UnmanglingEnv>(alloc, inner);
 }
 
 Environment* make_font_stripping_env(IovAllocator* alloc, Environment* inner) {
-  return make_env(alloc, [=](const char* name) {
-    sAnyval* value = inner->lookup(name);
-    const char* plain = value == nullptr ? skip_font_prefix(name) : name;
-    return plain != name ? inner->lookup(plain) : value;
-  });
+  return gc_new<FontStrippingEnv>(alloc, inner);
 }
 
 Environment* make_restricted_env(IovAllocator* alloc, std::span<const std::string_view> allowed,
                                  Environment* inner) {
-  return make_env(alloc, [=](const char* name) {
-    return std::ranges::find(allowed, name) != allowed.end() ? inner->lookup(name) : nullptr;
-  });
+  return gc_new<RestrictedEnv>(alloc, allowed, inner);
 }
 
 Environment* make_filtering_env(IovAllocator* alloc, Environment* inner, Filter filter) {
-  return make_env(alloc, [=](const char* name) {
-    sAnyval* value = inner->lookup(name);
-    return filter(value) ? value : nullptr;
-  });
+  return gc_new<FilteringEnv>(alloc, inner, filter);
 }
 
 }  // namespace rekon

@@ -44,7 +44,7 @@ RKNode* RKNode::unit_mirror() const { return owner_.NodeFromHandle(unit_mirror_)
 RKNode* RKNode::mirrored() const { return owner_.NodeFromHandle(mirrored_); }
 
 void RKNode::SetRequest(srkComputeRequest* request) {
-  if (request != nullptr && modifies_unit(*request)) return SetUnit(request->_unit_value);
+  if (modifies_unit(request)) return SetUnit(request->_unit_value);
   owner_.table().remove(this);
   if (request != nullptr) SetDefinition(request_to_expr(request, owner_.allocator()));
 }

@@ -38,7 +38,7 @@ HRESULT CCoreComputeEng::remove(RequestHandle h, RequestHandle* previous) {
       *previous = before != nullptr ? before->handle() : kNoRequest;
     }
     if (must_defer()) {
-      stored_.store({StoredRequest::kRemove, node->handle()});
+      stored_.StoreRequest(std::make_unique<RemoveRequest>(node->handle()));
       node->removed = true;
     } else {
       DeleteNode(*node);
@@ -58,9 +58,8 @@ HRESULT CCoreComputeEng::update(RequestHandle h, srkComputeRequest* req) {
     RKNode* node = NodeFromHandle(h);
     if (node == nullptr) return may_name_nothing(h) ? S_OK : E_INVALIDARG;
     if (must_defer()) {
-      StoredRequest request{StoredRequest::kUpdate, node->handle(), Handle(req)};
-      if (request.Supersedes()) node->removed = false;
-      stored_.store(std::move(request));
+      stored_.StoreRequest(std::make_unique<UpdateRequest>(node->handle(), req));
+      if (!modifies_unit(req)) node->removed = false;
     } else {
       node->SetRequest(req);
     }
@@ -77,7 +76,7 @@ HRESULT CCoreComputeEng::getValue(RequestHandle h, sAnyval** out) {
     value = node->GetValue();
     if (value != nullptr) return S_OK;
     if (is_computing()) {
-      stored_.store({StoredRequest::kGetValue, h});
+      stored_.StoreRequest(std::make_unique<GetValueRequest>(h));
       value = aString::mk(allocator(), kPending);
     } else {
       value = node->ValueWithoutUnits();
@@ -96,27 +95,10 @@ void CCoreComputeEng::RunStoredRequests() {
   const SavedValue replaying(replaying_, true);
   while (!stored_.empty()) {
     Serve([&] {
-      Replay(stored_.take_first());
+      const auto request = stored_.take_first();
+      if (const auto node = requests_.find(request->handle())) request->Replay(*this, *node);
       return S_OK;
     });
-  }
-}
-
-void CCoreComputeEng::Replay(const StoredRequest& request) {
-  const auto node = requests_.find(request.handle);
-  if (node == nullptr) return;
-  switch (request.kind) {
-    case StoredRequest::kRemove:
-      return DeleteNode(*node);
-    case StoredRequest::kUpdate:
-      node->SetRequest(request.request.get());
-      // The client may have been given the old value since it made the change. A change of unit has
-      // said so by itself.
-      if (request.Supersedes()) node->Invalidated();
-      return;
-    case StoredRequest::kGetValue:
-      node->ValueWithoutUnits();
-      return NotifyChanged(request.handle, kStatusComputed);
   }
 }
 

@@ -2,18 +2,35 @@
 
 #include <utility>
 
+#include "engine/core_compute_eng.h"
+
 namespace rekon {
 
-void StoredRequests::store(StoredRequest request) {
-  std::list<StoredRequest> questions;
-  if (request.Supersedes()) {
+void RemoveRequest::Replay(CCoreComputeEng& engine, RKNode& node) const { engine.DeleteNode(node); }
+
+void UpdateRequest::Replay(CCoreComputeEng&, RKNode& node) const {
+  node.SetRequest(request_.get());
+  // The client may have been given the old value since it made the change. A change of unit has
+  // said so by itself.
+  if (Supersedes()) node.Invalidated();
+}
+
+void GetValueRequest::Replay(CCoreComputeEng& engine, RKNode& node) const {
+  node.ValueWithoutUnits();
+  engine.NotifyChanged(handle(), kStatusComputed);
+}
+
+void StoredRequests::StoreRequest(std::unique_ptr<StoredRequest> request) {
+  decltype(queue_) questions;
+  if (request->Supersedes()) {
     for (auto next = queue_.begin(); next != queue_.end();) {
-      const auto earlier = next++;
-      if (earlier->handle != request.handle) continue;
-      if (request.kind == StoredRequest::kRemove || earlier->Supersedes()) {
-        queue_.erase(earlier);
-      } else if (earlier->kind == StoredRequest::kGetValue) {
-        questions.splice(questions.end(), queue_, earlier);
+      const auto place = next++;
+      const StoredRequest& earlier = **place;
+      if (earlier.handle() != request->handle()) continue;
+      if (request->IsRemove() || earlier.Supersedes()) {
+        queue_.erase(place);
+      } else if (earlier.IsGetValue()) {
+        questions.splice(questions.end(), queue_, place);
       }
     }
   }
@@ -21,8 +38,8 @@ void StoredRequests::store(StoredRequest request) {
   queue_.splice(queue_.end(), questions);
 }
 
-StoredRequest StoredRequests::take_first() {
-  StoredRequest first = std::move(queue_.front());
+std::unique_ptr<StoredRequest> StoredRequests::take_first() {
+  auto first = std::move(queue_.front());
   queue_.pop_front();
   return first;
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "host/worksheet.h"
 #include "platform/values/reader.h"
@@ -43,6 +42,8 @@ std::optional<std::string> read_file(const char* path) {
   const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
   if (!file) return std::nullopt;
   std::string text;
+  std::error_code no_size;
+  if (const auto size = std::filesystem::file_size(path, no_size); !no_size) text.reserve(size);
   char block[1 << 14];
   while (const std::size_t size = std::fread(block, 1, sizeof block, file.get())) {
     text.append(block, size);
@@ -58,14 +59,13 @@ ExitStatus run(const char* path) {
 
   Console console;
   Components components(&console);
-  Script script = read_script(components.gc(), *text);
-  Worksheet worksheet(components, console, LineIndex(*text), std::move(script.order),
+  Worksheet worksheet(components, console, LineIndex(*text), check_script(components.gc(), *text),
                       std::filesystem::absolute(path).lexically_normal().parent_path());
-  for (Step& step : script.steps) {
-    if (console.interrupted()) break;
+  run_script(components.gc(), *text, [&](const Step& step) {
+    if (console.interrupted()) return false;
     worksheet.take(step);
-    step.form = nullptr;  // It may be collected once its region lets go of it.
-  }
+    return true;
+  });
   worksheet.show_stale();
 
   if (!console.flush()) throw std::runtime_error("cannot write the output");

@@ -75,12 +75,11 @@ class ScriptReader {
  public:
   ScriptReader(IovAllocator* gc, std::string_view text) : gc_(gc), text_(text), reader_(gc, text) {}
 
-  Script read() && {
-    while (sAnyval* form = reader_.next()) {
-      if (is<sError>(form) && is_directive_name(inside().next())) fail("nested too deeply");
-      steps_.push_back(is_directive(form) ? directive(as<sList>(form)->_list) : add(form, 0));
-    }
-    return {std::move(steps_), {order_.begin(), order_.end()}};
+  std::optional<Step> next() {
+    sAnyval* form = reader_.next();
+    if (form == nullptr) return std::nullopt;
+    if (is<sError>(form) && is_directive_name(inside().next())) fail("nested too deeply");
+    return is_directive(form) ? directive(as<sList>(form)->_list) : add(form, 0);
   }
 
  private:
@@ -99,14 +98,14 @@ class ScriptReader {
               .region = live_region(operands[0]),
               .form = operands.size() > 1 ? operands[1] : nullptr};
     if (step.kind == Step::kAdd) return add(step.form, step.region);
-    if (step.kind == Step::kRemove) places_[step.region - 1].reset();
+    if (step.kind == Step::kRemove) is_live_[step.region - 1] = false;
     if (step.kind == Step::kUnit) step.unit_text = last_operand_text();
     return step;
   }
 
   Step add(sAnyval* form, int above) {
-    const int number = static_cast<int>(places_.size()) + 1;
-    places_.push_back(order_.insert(above != 0 ? *places_[above - 1] : order_.end(), number));
+    is_live_.push_back(true);
+    const int number = static_cast<int>(is_live_.size());
     return {.kind = Step::kAdd, .region = number, .above = above, .form = form};
   }
 
@@ -126,7 +125,8 @@ class ScriptReader {
 
   int live_region(const sAnyval* operand) const {
     const int number = integer_of(operand).value_or(0);
-    if (number < 1 || number > std::ssize(places_) || !places_[number - 1]) fail("no such region");
+    if (number < 1 || number > std::ssize(is_live_) || !is_live_[number - 1])
+      fail("no such region");
     return number;
   }
 
@@ -149,15 +149,27 @@ class ScriptReader {
   IovAllocator* gc_;
   std::string_view text_;
   Reader reader_;
-  TracedVector<Step> steps_;
-  std::list<int> order_;
-  std::vector<std::optional<std::list<int>::iterator>> places_;  // By number; none once removed.
+  std::vector<bool> is_live_;  // By number: whether the region has not been removed.
 };
 
 }  // namespace
 
-Script read_script(IovAllocator* gc, std::string_view text) {
-  return ScriptReader(gc, text).read();
+std::vector<int> check_script(IovAllocator* gc, std::string_view text) {
+  std::list<int> order;
+  std::vector<std::list<int>::iterator> places{order.end()};  // By number.
+  run_script(gc, text, [&](const Step& step) {
+    if (step.kind == Step::kAdd) places.push_back(order.insert(places[step.above], step.region));
+    return true;
+  });
+  return {order.begin(), order.end()};
+}
+
+void run_script(IovAllocator* gc, std::string_view text,
+                const std::function<bool(const Step&)>& take) {
+  ScriptReader reader(gc, text);
+  while (const auto step = reader.next()) {
+    if (!take(*step)) return;
+  }
 }
 
 }  // namespace rekon

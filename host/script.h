@@ -1,12 +1,12 @@
-// A sheet, read whole and checked before any of it runs.
+// A sheet as a sequence of steps. It is read twice, to check it and to run it, and no form is kept.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "interfaces/collector.h"
-#include "platform/collector/traceable.h"
 
 namespace rekon {
 
@@ -33,14 +33,13 @@ struct Step {
   std::string_view unit_text = {};  // As written in the sheet.
 };
 
-struct Script {
-  TracedVector<Step> steps;
-  // The numbers of all regions, from top to bottom. Edits never reorder regions, so one order, in
-  // which removed regions keep their places, holds throughout.
-  std::vector<int> order;
-};
+// Throws a ReadError for bad text or a bad directive. Answers the numbers of all regions, from top
+// to bottom. Edits never reorder regions, so one order, in which removed regions keep their places,
+// holds throughout.
+std::vector<int> check_script(IovAllocator* gc, std::string_view text);
 
-// Throws a ReadError for bad text or a bad directive. The script points into `text`.
-Script read_script(IovAllocator* gc, std::string_view text);
+// Hands the steps of a checked sheet to `take`, for as long as that answers true.
+void run_script(IovAllocator* gc, std::string_view text,
+                const std::function<bool(const Step&)>& take);
 
 }  // namespace rekon
