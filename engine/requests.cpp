@@ -22,8 +22,13 @@ HRESULT CCoreComputeEng::Add(RequestList::Side side, RequestHandle h, srkCompute
     RKNode* neighbour = NodeFromHandle(h);
     if (neighbour == nullptr && h != kLastRequest && h != kFirstRequest) return E_INVALIDARG;
     RKNode& node = requests_.insert(*this, side, neighbour);
+    try {
+      node.SetRequest(req);
+    } catch (...) {
+      DeleteNode(node);  // The client learns of no handle by which to remove it.
+      throw;
+    }
     *out = node.handle();
-    node.SetRequest(req);
     return S_OK;
   });
 }

@@ -24,6 +24,10 @@ RequestHandle CoreList::add(RequestHandle place, srkComputeRequest* request, Req
   return handle;
 }
 
+void CoreList::update(RequestHandle handle, srkComputeRequest* request) {
+  if (FAILED(engine_->update(handle, request))) throw_gc_alloc_failure();
+}
+
 void CoreList::remove(RequestHandle handle) {
   engine_->remove(handle, nullptr);
   owners_.erase(handle);

@@ -42,6 +42,7 @@ class CoreList {
   // Adds a request for the region of front handle `owner`, after `place` or, for kFirstRequest, at
   // the head. Throws std::bad_alloc when the engine refuses.
   RequestHandle add(RequestHandle place, srkComputeRequest* request, RequestHandle owner);
+  void update(RequestHandle handle, srkComputeRequest* request);
   void remove(RequestHandle handle);
 
   // The front handle that a request was added for; kNoRequest for any other.

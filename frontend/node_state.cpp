@@ -6,6 +6,7 @@
 #include "frontend/pp_node.h"
 #include "interfaces/built_ins.h"
 #include "platform/com/com_ptr.h"
+#include "platform/values/failure.h"
 
 namespace rekon {
 
@@ -53,15 +54,16 @@ bool PPNodeState::canTakeOver(const PPNodeState& old) const {
 
 void PPNodeState::takeOver(PPNodeState& old) {
   for (std::size_t index = 0; index < requests_.size(); ++index) {
-    auto& [request, handle] = requests_[index];
-    std::swap(handle, old.requests_[index].handle);
-    core_.engine()->update(handle, request.get());
+    std::swap(requests_[index].handle, old.requests_[index].handle);
+  }
+  for (auto& [request, handle] : requests_) {
+    core_.update(handle, request.get());
     request = Handle<srkComputeRequest>();
   }
 }
 
 void PPNodeState::unitModify(srkComputeRequest* modification) {
-  if (inCore(kMain)) core_.engine()->update(requests_[kMain].handle, modification);
+  if (inCore(kMain)) core_.update(requests_[kMain].handle, modification);
 }
 
 sAnyval* PPNodeState::getValue() { return valueOf(kMain); }
@@ -72,7 +74,9 @@ HRESULT PPNodeState::getVariableValueAt(const char* name, sAnyval** out) {
 
 sAnyval* PPNodeState::valueOf(std::size_t index) const {
   sAnyval* value = nullptr;
-  if (inCore(index)) core_.engine()->getValue(requests_[index].handle, &value);
+  if (inCore(index) && core_.engine()->getValue(requests_[index].handle, &value) == E_OUTOFMEMORY) {
+    throw_gc_alloc_failure();
+  }
   return value;
 }
 

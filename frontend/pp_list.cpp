@@ -1,6 +1,7 @@
 #include "frontend/pp_list.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/values/forms.h"
 #include "platform/values/shared.h"
@@ -33,10 +34,36 @@ HRESULT PPList::edit(Change change) {
     change();
   } catch (const std::bad_alloc&) {
     result = E_OUTOFMEMORY;
+    if (std::exchange(torn_, true)) {
+      events.clear();  // Every region has been announced already.
+    } else {
+      announceAll();
+    }
   }
   held_events_ = nullptr;
   for (const auto [handle, status] : events) notifyChanged(handle, status);
   return result;
+}
+
+void PPList::announceAll() {
+  for (PPNode* node = findByHandle(kFirstRequest); node != nullptr; node = node->next()) {
+    notifyChanged(node->handle(), kStatusStale);
+  }
+}
+
+bool PPList::mend() {
+  if (!torn_) return true;
+  edit([&] {
+    PPNode* const first = findByHandle(kFirstRequest);
+    for (PPNode* node = first; node != nullptr; node = node->next()) node->uninstall();
+    for (PPNode* node = first; node != nullptr; node = node->next()) {
+      node->reprocess();
+      node->install();
+    }
+    announceAll();
+    torn_ = false;
+  });
+  return !torn_;
 }
 
 HRESULT PPList::add(PPNode::Side side, RequestHandle h, srkComputeRequest* request,
@@ -46,8 +73,13 @@ HRESULT PPList::add(PPNode::Side side, RequestHandle h, srkComputeRequest* reque
   return edit([&] {
     const RequestHandle handle = nextFreeHandle();
     nodes_.emplace(handle, std::make_unique<PPNode>(*this, handle, side, neighbour));
+    try {
+      updateNode(*findByHandle(handle), request);
+    } catch (const std::bad_alloc&) {
+      nodes_.extract(handle);
+      throw;
+    }
     if (added != nullptr) *added = handle;
-    updateNode(*findByHandle(handle), request);
   });
 }
 
@@ -114,13 +146,14 @@ void PPList::reprocessPreceding(PPNode* first) {
 }
 
 HRESULT PPList::getValue(RequestHandle h, sAnyval** out) {
+  const bool whole = mend();
   const PPNode* node = findByHandle(h);
   if (node == nullptr) return S_OK;
   if (out == nullptr) return E_POINTER;
   const RequestHandle handle = node->handle();
   const auto state = node->state();
   try {
-    *out = state->getValue();
+    *out = whole ? state->getValue() : sError_OutOfMemory;
   } catch (const std::bad_alloc&) {
     *out = sError_OutOfMemory;
   }
@@ -131,6 +164,7 @@ HRESULT PPList::getValue(RequestHandle h, sAnyval** out) {
 }
 
 HRESULT PPList::getVariableValueAt(RequestHandle h, const char* name, sAnyval** out) {
+  if (!mend()) return E_OUTOFMEMORY;
   const PPNode* node = findByHandle(h);
   if (node == nullptr) return S_FALSE;
   if (out == nullptr) return E_POINTER;

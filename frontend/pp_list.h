@@ -4,6 +4,11 @@
 // events of an edit are held until the edit is whole, and go out in order before the call returns.
 // The events of a computation go out at once: an edit made from one of them is carried out here,
 // and the engine defers its own part.
+//
+// An edit that runs out of memory answers E_OUTOFMEMORY: a new region is not added, and an updated
+// one keeps its old request or has the new one. What the engine holds can then no longer be
+// trusted, so every region is stale, and the document is sent afresh before the next value is
+// computed.
 #pragma once
 
 #include <memory>
@@ -55,6 +60,8 @@ class PPList : public OrdList {
 
   template <class Change>
   HRESULT edit(Change change);
+  void announceAll();
+  bool mend();  // False when the document is still torn.
   void updateNode(PPNode& node, srkComputeRequest* request);
   void reprocessNeighbours(PPNode* above, PPNode* below, Reach reach);
   void reprocessFollowing(PPNode* first, Reach reach);
@@ -66,6 +73,7 @@ class PPList : public OrdList {
   std::unordered_map<RequestHandle, std::unique_ptr<PPNode>> nodes_;
   RequestHandle next_handle_ = 1000;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
+  bool torn_ = false;                          // An edit has broken off halfway.
 };
 
 }  // namespace rekon

@@ -22,7 +22,7 @@ PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
   state_->addToCore();
 }
 
-PPNode::~PPNode() { installed_->removeFromCore(); }
+PPNode::~PPNode() { uninstall(); }
 
 Reach PPNode::update(srkComputeRequest* request) {
   if (request->_compute_request_type != _unit_modify || request->_unit_value == nullptr) {

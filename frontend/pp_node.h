@@ -24,6 +24,7 @@ class PPNode final : public OrdListNode {
   // Makes the state anew, and answers likewise. The engine hears of it at the next `install`.
   Reach reprocess();
   void install();
+  void uninstall() { installed_->removeFromCore(); }
 
   // Whoever may cause events holds a share of the state, since a sink can replace it.
   const std::shared_ptr<PPNodeState>& state() const { return state_; }

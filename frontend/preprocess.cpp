@@ -54,6 +54,8 @@ std::shared_ptr<PPNodeState> preprocessNode(PPNode& node, srkComputeRequest* req
     return makeNodeState(node, processor);
   } catch (const PPError& error) {
     return std::make_shared<PPNS_Error>(node, aError::mk(alloc, error.name()));
+  } catch (const std::bad_alloc&) {
+    throw;  // No fault of the region's: its neighbours must not be computed as if it were wrong.
   } catch (...) {
     return std::make_shared<PPNS_Error>(node, error_from_exception(alloc));
   }
