@@ -12,16 +12,18 @@ namespace {
 
 // Nested matrices share their parts, so a small value can have a text of any length.
 constexpr std::size_t kLongestText = std::size_t{1} << 29;
+constexpr std::size_t kTextBetweenPolls = 1 << 20;
 
 class Printer {
  public:
-  explicit Printer(const BaseUnitNames& base_units) : base_units_(base_units) {}
+  Printer(const BaseUnitNames& base_units, IContinue* interruption)
+      : base_units_(base_units), interruption_(interruption) {}
 
   std::string take() && { return std::move(out_); }
 
   void print(const sAnyval* value, std::string_view chosen_unit = {}) {
     check_machine_stack();
-    if (out_.size() > kLongestText) throw std::bad_alloc();
+    check_length();
     const auto* united = as<sUnitedValue>(value);
     if (united != nullptr) value = united->_value;
 
@@ -32,6 +34,13 @@ class Printer {
   }
 
  private:
+  void check_length() {
+    if (out_.size() < next_poll_) return;
+    if (out_.size() > kLongestText) throw std::bad_alloc();
+    if (interruption_ != nullptr && interruption_->FContinue() == S_FALSE) throw "interrupted";
+    next_poll_ = out_.size() + kTextBetweenPolls;
+  }
+
   void print_bare(const sAnyval* value) {
     switch (value != nullptr ? value->type : AUnknown) {
       case Num:
@@ -89,6 +98,7 @@ class Printer {
     for (int i = 0; i < matrix->rows(); ++i) {
       for (int j = 0; j < matrix->columns(); ++j) {
         if (i > 0 || j > 0) out_ += j > 0 ? " " : "; ";
+        check_length();
         const Cell cell = matrix_cell(matrix, i, j);
         cell.boxed != nullptr ? print(cell.boxed) : print_number(cell.number);
       }
@@ -140,14 +150,16 @@ class Printer {
   }
 
   const BaseUnitNames& base_units_;
+  IContinue* interruption_;
   std::string out_;
+  std::size_t next_poll_ = kTextBetweenPolls;
 };
 
 }  // namespace
 
 std::string print_value(const sAnyval* value, const BaseUnitNames& base_units,
-                        std::string_view chosen_unit) {
-  Printer printer(base_units);
+                        std::string_view chosen_unit, IContinue* interruption) {
+  Printer printer(base_units, interruption);
   printer.print(value, chosen_unit);
   return std::move(printer).take();
 }

@@ -163,7 +163,7 @@ void Worksheet::show(int number) {
 std::string Worksheet::describe(int number, const sAnyval* value) const {
   const auto unit = chosen_units_.find(number);
   std::string text =
-      print_value(value, base_units_, unit != chosen_units_.end() ? unit->second : "");
+      print_value(value, base_units_, unit != chosen_units_.end() ? unit->second : "", &console_);
   if (const LocationTag tag = location_of(as<sError>(value)); tag > 0) {
     const TextPlace place = lines_.place_of(tag);
     text += " (" + std::to_string(place.line) + ":" + std::to_string(place.column) + ")";

@@ -1,10 +1,24 @@
 #include "compiler/tree/fold.h"
 
+#include <algorithm>
+
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/operators.h"
 #include "platform/values/float_guard.h"
+#include "platform/values/units.h"
 
 namespace rekon {
+namespace {
+
+// A compilation cannot be interrupted, so work on large or nested arrays is left to the run time.
+bool IsQuickToWorkOn(sAnyval* value) {
+  constexpr int kLongestSide = 32;
+  const auto* matrix = as<sMatrix>(value_part(value));
+  return matrix == nullptr || ((matrix->_flags & kMatrixBoxed) == 0 &&
+                               matrix->rows() <= kLongestSide && matrix->columns() <= kLongestSide);
+}
+
+}  // namespace
 
 sAnyval* FoldUfxCall(asn_function& function, std::span<sAnyval* const> args) {
   const sFunction* record = FunctionValue(function);
@@ -36,6 +50,7 @@ asn* fold_call(const asn_apply& call) {
   ArenaVector<sAnyval*> args;
   args.reserve(call.args.size());
   for (asn* argument : call.args) args.push_back(as<asn_anyval>(argument)->value);
+  if (!std::ranges::all_of(args, IsQuickToWorkOn)) return nullptr;
   sAnyval* result = FoldUfxCall(*function, args);
   return result != nullptr ? MakeLiteral(result) : nullptr;
 }

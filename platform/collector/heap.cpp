@@ -5,6 +5,7 @@
 #include <gc/gc.h>
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -52,6 +53,18 @@ void apply_stress() {
   }
 }
 
+// The whole pages of a huge block are left to the system, which clears each when it is first used.
+// Touching them all here would take seconds that nothing could interrupt.
+void* clear(void* memory, std::size_t size) {
+  constexpr std::size_t kHuge = 32 << 20;
+  if (size < kHuge) return std::memset(memory, 0, size);
+  const std::size_t in_pages = size - size % sysconf(_SC_PAGESIZE);
+  // It refuses a block that does not start a page.
+  const std::size_t done = madvise(memory, in_pages, MADV_DONTNEED) == 0 ? in_pages : 0;
+  std::memset(static_cast<char*>(memory) + done, 0, size - done);
+  return memory;
+}
+
 }  // namespace
 
 void* allocate(std::size_t size) {
@@ -73,7 +86,7 @@ void* allocate(std::size_t size) {
 void* allocate_unscanned(std::size_t size) {
   apply_stress();
   void* memory = size <= size_limit ? GC_malloc_atomic(size) : nullptr;
-  return memory != nullptr ? std::memset(memory, 0, size) : nullptr;
+  return memory != nullptr ? clear(memory, size) : nullptr;
 }
 
 }  // namespace rekon::heap

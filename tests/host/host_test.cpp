@@ -114,6 +114,30 @@ TEST(Host, ARegionTooDeepToReadFailsAlone) {
   EXPECT_EQ(run_sheet("1 (@update 1 " + deep + ")").err, "/dev/stdin:1:3: nested too deeply\n");
 }
 
+std::string repeated(const std::string& text, int count) {
+  std::string all;
+  while (count-- > 0) all += text;
+  return all;
+}
+
+TEST(Host, ARegionBeyondALimitFailsAlone) {
+  const Case cases[] = {
+      {"(-DEFINE (-SUBSCRIPT a (1e12)) 1)", "error: index out of bounds"},
+      {"(-DEFINE (-SUBSCRIPT a (1e5 1e5)) 1)", "memory"},
+      {"(-DEFINE k (-range 0 1e300)) (-EVAL k)", "error: range too long"},
+      {"(-EVAL (-SUBSCRIPT (-mkMatrix 300 300" + repeated(" 7", 90'000) + ") (299 299)))",
+       "1: 7\n"},
+      {"(-DEFINE a (-sequence ((-localassign b 1) (-for k (-range 1 3e5) (-localassign b "
+       "(-mkMatrix 1 1 b)))))) (-EVAL a) (-EVAL (-EQUALS a a))",
+       "2: error: stack overflow\n3: error: stack overflow"},
+  };
+  for (const auto& [sheet, printed] : cases) {
+    const Outcome outcome = run_sheet(sheet + "(-EVAL 42)");
+    EXPECT_THAT(outcome.out, HasSubstr(printed));
+    EXPECT_THAT(outcome.out, testing::EndsWith(": 42\n"));
+  }
+}
+
 TEST(Host, RefusesABadSheetBeforeComputingAnything) {
   const Case cases[] = {
       {"(-EVAL", "2:1: a list is not closed"},
@@ -162,7 +186,12 @@ TEST(Host, ExplainsItsUsage) {
 TEST(Host, CtrlCStopsAnEndlessComputation) {
   // In the blocks the loop is endless only away from the start, once the solver is under way.
   for (const std::string endless :
-       {"(-EVAL (-while 1 (rnd 1)))",
+       {"(-EVAL (-while 1 (rnd 1)))", "(-EVAL (-while 1 (-onerror 0 (-while 1 1))))",
+        // The value of a built-in name, such as A, is known to the compiler.
+        "(-DEFINE (-SUBSCRIPT A (999 999)) 1) (-EVAL (-better_POWER A 1e9))",
+        // Little memory, but 2^60 numbers to divide and to print.
+        "(-EVAL (-sequence ((-localassign a 1) (-for k (-range 1 60) (-localassign a (-mkMatrix 2 "
+        "1 a a)))))) (@unit 2 2)",
         "(-DEFINE x 0) Given (-EQUALS (if x (-while 1 1) 0) 5) (-EVAL (Find TOL CTOL 0 x))",
         "Given (-EQUALS (y' t) (if t (-while 1 1) 0)) (-EQUALS (y 0) 1)"
         "(-EVAL (ODESolve TOL 0 t 1))"}) {
