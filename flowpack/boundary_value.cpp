@@ -28,7 +28,9 @@ struct Shooting {
 
 void find_free_values(const SolverCall& call, const Residual& residual, Vector& v) {
   require_room(v.size(), v.size());
-  if (!newton_solve(residual, v)) call.fail("shooting failed : try different initial guess", 1);
+  if (!newton_solve(residual, v, [&] { call.poll(); })) {
+    call.fail("shooting failed : try different initial guess", 1);
+  }
 }
 
 std::size_t find_equation_count(const SolverCall& call, UserFunction& load, double x1, VectorIn v) {

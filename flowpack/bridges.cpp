@@ -71,7 +71,7 @@ Linearization UserFunction::eval_jacobian(double x, VectorIn y) {
   if (matrix->rows() != n || matrix->columns() != n + 1) call_.fail(kSizeMismatch);
   if (has_imaginary_part(matrix)) call_.fail(kMustBeReal);
 
-  Linearization linear{Vector(n), Grid(n, n)};
+  Linearization linear{Vector(n), Grid(n, n), [this] { call_.poll(); }};
   for (int j = 0; j <= n; ++j) {
     if (!read_column(matrix, j, j == 0 ? linear.dfdx : linear.dfdy.column(j - 1))) {
       call_.fail(kNested);

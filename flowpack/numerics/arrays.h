@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace rekon {
 using Vector = std::vector<double>;
 using VectorIn = std::span<const double>;
 using VectorOut = std::span<double>;
+
+// Called now and then during long work; it throws to stop that work.
+using Poll = std::function<void()>;
 
 // A dense matrix, stored column by column as the engine's are, and zero when made.
 class Grid {

@@ -1,14 +1,9 @@
 // Elliptic equations on a square grid.
 #pragma once
 
-#include <functional>
-
 #include "flowpack/numerics/arrays.h"
 
 namespace rekon {
-
-// Called between sweeps; it throws to stop the solve.
-using Poll = std::function<void()>;
 
 // Solves u_xx + u_yy = rhs on the unit square, with u = 0 on its edge, by full multigrid with
 // `cycles` V-cycles on each level. The grid has 2^k + 1 points a side.

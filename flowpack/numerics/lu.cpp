@@ -6,6 +6,7 @@ namespace rekon {
 namespace {
 
 constexpr double kTinyPivot = 1e-20;
+constexpr std::size_t kQuickRows = 64;  // So few are eliminated before anyone could notice.
 
 Vector row_sizes(const Grid& a) {
   Vector sizes(a.rows());
@@ -20,11 +21,12 @@ Vector row_sizes(const Grid& a) {
 
 }  // namespace
 
-LuFactors lu_decompose(Grid a) {
+LuFactors lu_decompose(Grid a, const Poll& poll) {
   const std::size_t n = a.rows();
   Vector sizes = row_sizes(a);
   std::vector<std::size_t> pivots(n);
   for (std::size_t k = 0; k < n; ++k) {
+    if (n - k > kQuickRows) poll();
     std::size_t& best = pivots[k] = k;
     for (std::size_t i = k + 1; i < n; ++i) {
       if (std::abs(a(i, k)) / sizes[i] >= std::abs(a(best, k)) / sizes[best]) best = i;

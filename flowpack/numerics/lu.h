@@ -14,7 +14,7 @@ struct LuFactors {
 
 // Factors a square matrix, pivoting as if every row were scaled to a largest element of 1. Throws
 // kRootFinderFailed for a row of zeros; any other singular matrix gets a tiny pivot.
-LuFactors lu_decompose(Grid a);
+LuFactors lu_decompose(Grid a, const Poll& poll);
 
 // Replaces `b` by the solution of A x = b.
 void lu_back_substitute(const LuFactors& factors, VectorOut b);

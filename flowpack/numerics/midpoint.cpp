@@ -35,7 +35,7 @@ std::optional<Vector> semi_implicit_midpoint(const Derivatives& derivs, const Li
   const double runaway = 1e10 * std::max(1.0, largest_magnitude(from.y));
   const double h = htot / substeps;
   const std::size_t n = from.y.size();
-  const LuFactors factors = lu_decompose(linear.iteration_matrix(1, h));
+  const LuFactors factors = linear.iteration_matrix(1, h);
   Vector y = from.y, increment(n), correction(n);
   for (std::size_t i = 0; i < n; ++i) increment[i] = h * (from.dydx[i] + h * linear.dfdx[i]);
   lu_back_substitute(factors, increment);

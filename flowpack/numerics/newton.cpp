@@ -110,7 +110,7 @@ std::optional<Iterate> line_search(const Residual& residual, const Iterate& from
 
 }  // namespace
 
-bool newton_solve(const Residual& residual, Vector& x) {
+bool newton_solve(const Residual& residual, Vector& x, const Poll& poll) {
   const std::size_t n = x.size();
   Iterate at = newton_merit(residual, x);
   if (largest_magnitude(at.f) < 0.01 * kRootResidual) return true;
@@ -122,7 +122,7 @@ bool newton_solve(const Residual& residual, Vector& x) {
       gradient[i] = dot(jacobian.column(i), at.f);
       step[i] = -at.f[i];
     }
-    lu_back_substitute(lu_decompose(std::move(jacobian)), step);
+    lu_back_substitute(lu_decompose(std::move(jacobian), poll), step);
 
     // Rounding keeps the residual of a problem of large scale from ever looking small. When the
     // search stalls, it is the full Newton step that tells such a root from a dead end.

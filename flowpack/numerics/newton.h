@@ -12,6 +12,6 @@ using Residual = std::function<void(VectorIn x, VectorOut f)>;
 
 // Moves the guess `x` to a root. Answers false when the search comes to rest anywhere else, and
 // throws kRootFinderFailed when it breaks down or does not end.
-[[nodiscard]] bool newton_solve(const Residual& residual, Vector& x);
+[[nodiscard]] bool newton_solve(const Residual& residual, Vector& x, const Poll& poll);
 
 }  // namespace rekon

@@ -33,7 +33,7 @@ constexpr std::array<Stage, kStages> kShampine{{
 Estimate trial_step(const Derivatives& derivs, const Linearization& linear,
                     const SolutionPoint& from, double h) {
   const std::size_t n = from.y.size();
-  const LuFactors factors = lu_decompose(linear.iteration_matrix(1 / (kGamma * h), 1));
+  const LuFactors factors = linear.iteration_matrix(1 / (kGamma * h), 1);
   Grid increments(n, kStages);
   Vector slope = from.dydx;
   Estimate end{from.y, Vector(n)};

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "flowpack/numerics/arrays.h"
+#include "flowpack/numerics/lu.h"
 
 namespace rekon {
 
@@ -16,13 +16,14 @@ using Derivatives = std::function<void(double x, VectorIn y, VectorOut dydx)>;
 struct Linearization {
   Vector dfdx;
   Grid dfdy;
+  Poll poll;
 
-  // diagonal * I - factor * dfdy
-  Grid iteration_matrix(double diagonal, double factor) const {
+  // The factors of diagonal * I - factor * dfdy.
+  LuFactors iteration_matrix(double diagonal, double factor) const {
     Grid a = dfdy;
     for (double& cell : a.cells()) cell *= -factor;
     for (std::size_t i = 0; i < a.rows(); ++i) a(i, i) += diagonal;
-    return a;
+    return lu_decompose(std::move(a), poll);
   }
 };
 using Jacobian = std::function<Linearization(double x, VectorIn y)>;

@@ -31,10 +31,12 @@ struct Entry {
 using Row = std::vector<Entry>;
 
 // The matrix, with the identity to its right.
-std::vector<Row> augmented(const sMatrix* matrix) {
+std::vector<Row> augmented(UfxCallContext* context, const sMatrix* matrix) {
   const int n = matrix->rows();
-  std::vector<Row> rows(n, Row(2 * n));
+  std::vector<Row> rows(n);
   for (int i = 0; i < n; ++i) {
+    poll_interruption(context, n);
+    rows[i].resize(2 * n);
     for (int j = 0; j < n; ++j) {
       const Cell cell = matrix_cell(matrix, i, j);
       if (cell.boxed != nullptr) throw "must be scalar";
@@ -60,7 +62,7 @@ void eliminate(Row& row, const Row& pivot_row, std::size_t k) {
 // Gauss-Jordan elimination with partial pivoting.
 sMatrix* matrix_inverse(UfxCallContext* context, const sMatrix* matrix) {
   const int n = matrix->rows();
-  std::vector<Row> rows = augmented(matrix);
+  std::vector<Row> rows = augmented(context, matrix);
   for (int k = 0; k < n; ++k) {
     const auto strength = [k](const Row& row) { return row[k].strength(); };
     std::swap(rows[k], *std::ranges::max_element(rows.begin() + k, rows.end(), {}, strength));
