@@ -85,7 +85,7 @@ inline scalar_val ComplexPower(scalar_val base, scalar_val exponent) {
   const bool both_real = base.ip == 0 && exponent.ip == 0;
   if (exponent == scalar_val{}) return {1, 0};
   if (base == scalar_val{}) {
-    if (both_real && exponent.rp < 0) throw "singularity";
+    if (exponent.rp <= 0) throw "singularity";  // Only the real part brings a power down to 0.
     return {};
   }
   if (both_real && base.rp > 0) return limited({real_power(base.rp, exponent.rp), 0});

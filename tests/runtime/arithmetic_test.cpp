@@ -32,6 +32,7 @@ TEST(Arithmetic, SpecialCasesAndFaults) {
       {ComplexDivide, {1e300, 0}, {1e-300, 1e-300}, "error: overflow"},
       {ComplexPower, {0, 0}, {0, 0}, "1"},
       {ComplexPower, {0, 0}, {-1, 0}, "error: singularity"},
+      {ComplexPower, {0, 0}, {-1, -1}, "error: singularity"},
       {ComplexPower, {0, 0}, {2, 1}, "0"},
       {ComplexPower, {-8, 0}, {3, 0}, "-512"},
       {ComplexPower, {1, 2}, {2, 0}, "-3+4i"},
