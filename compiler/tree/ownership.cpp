@@ -2,9 +2,11 @@
 #include "compiler/tree/ownership.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "compiler/tree/flow/liveness.h"
 #include "compiler/tree/operators.h"
@@ -64,23 +66,18 @@ Variables FindWritable(asn_lambda* root) {
 }
 
 // The loop of an element-wise definition lends its body each array twice: as `a`, to be stored
-// into, and as `a-rhs-`, to be read before that.
+// into, and as `a-rhs-`, to be read. The body has the array to itself when it unpacks `a` once, on
+// entry, and only looks at `a-rhs-`, and that before the store.
 class LentArrays {
  public:
   explicit LentArrays(const flow_graph& graph) {
-    std::unordered_map<std::string_view, const asn_variable*> by_name;
-    for (const asn_variable* parameter : graph.lambda()->parameters) {
-      if (parameter->source != nullptr) by_name.emplace(parameter->source->name(), parameter);
+    FindLoans(*graph.lambda());
+    if (loans_.empty()) return;
+    for (const basic_block& block : graph.blocks) {
+      for (Statement statement : block.statements) Follow(statement, &block == &graph.blocks[0]);
     }
-    for (const auto& [name, array] : by_name) {
-      const auto twin = by_name.find(std::string(name) + "-rhs-");
-      if (twin == by_name.end()) continue;
-      if (retaining_.empty()) FindRetainingUses(graph);
-      const Code& uses = retaining_[array];
-      if (!array->captured && uses.size() == 1 && Unpacks(uses[0]) &&
-          at_entry_.contains(uses[0].value) && IsOnlyLookedAt(twin->second)) {
-        owned_.insert(uses[0].value);
-      }
+    for (const Loan& loan : loans_) {
+      if (!loan.spoilt) owned_.insert(loan.unpacking);
     }
   }
 
@@ -88,30 +85,56 @@ class LentArrays {
   bool is_owned(const asn* value) const { return owned_.contains(value); }
 
  private:
-  static bool Unpacks(Statement s) { return MatchApplyOf(asn_op_value_of, s.value) != nullptr; }
+  struct Loan {
+    const asn* unpacking = nullptr;
+    bool written = false;
+    bool spoilt = false;
+  };
+  enum Role { kParameter, kWriter, kReader };
+  struct Name {
+    Loan* loan;
+    Role role;
+  };
 
-  void FindRetainingUses(const flow_graph& graph) {
-    for (const basic_block& block : graph.blocks) {
-      for (Statement statement : block.statements) {
-        ForEachOperand(statement, [&](const asn* operand) {
-          if (Retains(statement, operand)) retaining_[operand].push_back(statement);
-        });
-      }
+  void FindLoans(const asn_lambda& lambda) {
+    std::unordered_map<std::string_view, const asn_variable*> by_name;
+    for (const asn_variable* parameter : lambda.parameters) {
+      if (parameter->source != nullptr) by_name.emplace(parameter->source->name(), parameter);
     }
-    for (Statement statement : graph.blocks.front().statements) at_entry_.insert(statement.value);
+    for (const auto& [name, array] : by_name) {
+      const auto twin = by_name.find(std::string(name) + "-rhs-");
+      if (twin == by_name.end() || array->captured || twin->second->captured) continue;
+      Loan* loan = &loans_.emplace_back();
+      names_.insert({{array, {loan, kParameter}}, {twin->second, {loan, kReader}}});
+    }
   }
 
-  bool IsOnlyLookedAt(const asn_variable* twin) const {
-    const auto uses = retaining_.find(twin);
-    const auto only_unpacks = [&](Statement use) {
-      return Unpacks(use) && !use.target->captured && !retaining_.contains(use.target);
-    };
-    return !twin->captured &&
-           (uses == retaining_.end() || std::ranges::all_of(uses->second, only_unpacks));
+  void Follow(Statement statement, bool on_entry) {
+    const bool unpacks = MatchApplyOf(asn_op_value_of, statement.value) != nullptr;
+    Loan* written = nullptr;
+    ForEachOperand(statement, [&](const asn* operand) {
+      const auto found = names_.find(operand);
+      if (found == names_.end()) return;
+      const auto [loan, role] = found->second;
+      if (role == kReader && loan->written) loan->spoilt = true;
+      if (!Retains(statement, operand)) return;
+
+      if (role == kWriter) {
+        if (Has(statement, kCallStores)) written = loan;
+      } else if (!unpacks || statement.target == nullptr || statement.target->captured) {
+        loan->spoilt = true;
+      } else if (role == kParameter) {
+        loan->spoilt |= !on_entry || std::exchange(loan->unpacking, statement.value) != nullptr;
+      }
+      if (statement.target != nullptr && (unpacks || statement.value == operand)) {
+        names_.insert({statement.target, {loan, role == kReader ? kReader : kWriter}});
+      }
+    });
+    if (written != nullptr) written->written = true;
   }
 
-  std::unordered_map<const asn*, Code> retaining_;  // By operand.
-  std::unordered_set<const asn*> at_entry_;
+  std::deque<Loan> loans_;
+  std::unordered_map<const asn*, Name> names_;  // The variables that hold a lent array.
   std::unordered_set<const asn*> owned_;
 };
 

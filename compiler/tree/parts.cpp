@@ -15,7 +15,7 @@ asn_apply* Packing(const asn_variable* variable) {
   return call != nullptr && call->args.size() == 2 ? call : nullptr;
 }
 
-asn_list ConvertArguments(Part wanted, const asn_list& args, std::size_t count) {
+asn_list convert_args(Part wanted, const asn_list& args, std::size_t count) {
   asn_list converted(args.begin(), args.begin() + count);
   if (wanted != Part::kUnited) {
     std::ranges::transform(converted, converted.begin(),
@@ -33,7 +33,7 @@ asn* BuildUnitCall(asn_stdcall_function* function, const asn_apply& call) {
   asn_lambda* lambda = as<asn_lambda>(head);
   const asn_signature* signature = lambda ? lambda->signature : &as<asn_function>(head)->signature;
   const Part wanted = signature != nullptr ? signature->arguments : Part::kUnit;
-  const asn_list args = ConvertArguments(wanted, call.args, count);
+  const asn_list args = convert_args(wanted, call.args, count);
   if (lambda != nullptr && !lambda->returns && lambda->accepts(static_cast<int>(count))) {
     return bind_arguments(lambda, args);
   }
@@ -115,7 +115,7 @@ asn* bind_arguments(asn_lambda* lambda, const asn_list& args) {
 asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, bool units_off) {
   const Part wanted = function->function->signature.arguments;
   asn_apply* value =
-      MakeApply(function->function, ConvertArguments(wanted, call.args, call.args.size()));
+      MakeApply(function->function, convert_args(wanted, call.args, call.args.size()));
   value->vectorize = call.vectorize && wanted != Part::kUnit;
   if (units_off) return value;
   asn* unit = BuildUnitCall(function, call);

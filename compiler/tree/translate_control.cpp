@@ -144,31 +144,32 @@ asn* TranslateContext::Leave(const ExitScope* left, asn_label* target, asn* valu
 }
 
 // An exit that leads out of `tree` raises a flag and returns, and is taken up again after the call.
+// The value comes out in a variable, because "not available" cannot be returned.
 asn* TranslateContext::InOwnFrame(asn* tree, std::size_t first_exit) const {
+  asn* zero = MakeLiteral(sComplexZero);
+  asn_variable* result = MakeVariable();
   auto* frame = new asn_lambda;
   frame->units_off = function->units_off;
-  frame->body = tree;
+  frame->body = MakeBody({MakeSetf(result, tree), zero});
   ++function->inner_lambdas;
 
   std::vector<Exit>& all = translation->exits;
   const std::vector<Exit> exits(all.begin() + first_exit, all.end());
   all.resize(first_exit);
 
-  asn_variable* result = MakeVariable();
-  asn_list flags, steps{MakeLet(result, MakeApply(frame, {}, {0, guarded}))};
+  asn_list before{MakeLet(result, zero)}, after;
   for (const Exit& exit : exits) {
     if (exit.function != function || (exit.scope != nullptr && exit.scope != scope)) continue;
     asn_variable* taken = MakeVariable(Part::kValue);
-    asn_variable* value = MakeVariable();
-    flags.push_back(MakeLet(taken, MakeLiteral(sComplexZero)));
+    before.push_back(MakeLet(taken, zero));
     *exit.node =
-        *ClearTraps({MakeLet(value, exit.value), MakeVarSetf(taken, MakeLiteral(sComplexOne))},
-                    exit.traps - traps, MakeApply(&asn_op_return, {value}));
-    steps.push_back(MakeIf(taken, Leave(exit.scope, exit.target, result), taken));
+        *ClearTraps({MakeSetf(result, exit.value), MakeVarSetf(taken, MakeLiteral(sComplexOne))},
+                    exit.traps - traps, MakeApply(&asn_op_return, {zero}));
+    after.push_back(MakeIf(taken, Leave(exit.scope, exit.target, result), zero));
   }
-  steps.push_back(result);
-  flags.push_back(MakeBody(std::move(steps)));
-  return MakeBody(std::move(flags));
+  before.push_back(MakeApply(frame, {}, {0, guarded}));
+  after.push_back(result);
+  return MakeBody({MakeBody(std::move(before)), MakeBody(std::move(after))});
 }
 
 }  // namespace rekon

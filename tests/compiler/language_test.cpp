@@ -155,6 +155,7 @@ TEST(Language, EachTurnOfALoopBindsItsLetsAnew) {
   expect_results({
       {closures("x"), "13 | 12 11 12 13"},
       {closures("x (-onerror 0 (-ifblock ((-BREAK . k)) -NA))"), "12 | 11 11 12"},
+      {"(-sequence ((-for k (-range 0 1) (-let ((x k)) (-ifblock (((call (-lambda (z) x)) . zero)) -NA))) 7))", "7"},
       {closures("len (-ifblock ((-CONTINUE . k)) -NA) (note k)"), "13 | 0 3 m 11 12 13"},
       {closures("(-let ((y x)) (-onerror 0 (if k (-return (call (-lambda (z) y))) 0)))"), "12 | 11 11 12"},
       {"(-sequence ((-localassign n -1) (-localassign fs 0) (-while ((-lambda (x) (-sequence ((-localassign (-SUBSCRIPT fs (x)) (-lambda (k) x))"
@@ -216,6 +217,18 @@ TEST(Language, ALoopMayYieldTheArrayThatItFills) {
   for (const char* loop : {"-for k (-range 0 2)", "-while (-LTHAN k 3)"}) {
     EXPECT_EQ(evaluate(filled(loop)), "[5; 5; 5] | 1 [7; 5; 5]") << loop;
   }
+}
+
+TEST(Language, ALentArrayIsReadAsItWasBeforeTheTurn) {
+  const auto turns = [](std::string body) {
+    return "(-range_loop (-mkListOfUV (-mkListOfUV v)) (-mkListOfUV 0) (-mkListOfUV (-range 0 1))"
+           " (-lambda (a unused a-rhs- unread i) " + body + ") 0)";
+  };
+  expect_results({
+      {turns("(-let ((old a-rhs-)) (-sequence ((-localassign (-SUBSCRIPT a (i)) 9) (-localassign (-SUBSCRIPT b (0)) old) (-mkListOfUV a b))))"),
+       "([9; 9; 3] [[9; 2; 3]])"},
+      {turns("(-let ((old a-rhs-)) (-sequence ((-localassign (-SUBSCRIPT a (i)) 9) (-mkListOfUV a old))))"), "([9; 9; 3] [9; 2; 3])"},
+  });
 }
 
 TEST(Language, IndicesCountFromTheOrigin) {

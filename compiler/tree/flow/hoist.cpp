@@ -21,7 +21,7 @@ constexpr int kMaxRehearsed = 24;
 constexpr int kMaxLevels = 8;
 
 // Whether running the statement a second time is harmless.
-bool IsRepeatable(Statement statement) {
+bool is_repeatable(Statement statement) {
   return statement.value->is_atom() ||
          (Has(statement, kCallRepeatable) && !Has(statement, kCallStores));
 }
@@ -82,7 +82,7 @@ class natural_loop {
   }
 
   bool MayMove(Statement statement) {
-    if (!IsRepeatable(statement) || (MayFail(statement) && !at_start_)) return false;
+    if (!is_repeatable(statement) || (MayFail(statement) && !at_start_)) return false;
     if (const asn_variable* target = statement.target) {
       if (IsExposed(target)) return false;
       const Usage& usage = variables_[target];
@@ -106,7 +106,7 @@ class natural_loop {
 
   // Goes past a statement that stays in the loop.
   void Pass(Statement statement) {
-    at_start_ = at_start_ && IsRepeatable(statement) && ++passed_count_ <= kMaxRehearsed &&
+    at_start_ = at_start_ && is_repeatable(statement) && ++passed_count_ <= kMaxRehearsed &&
                 (statement.target == nullptr || !IsExposed(statement.target));
     if (!at_start_) return;
     ForEachUse(statement, [&](const asn_variable* operand) { variables_[operand].read = true; });
