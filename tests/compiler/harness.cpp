@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "compiler/source/compiler.h"
 #include "compiler/source/function_lookup.h"
@@ -30,7 +31,7 @@ sAnyval* probe(UfxCallContext* context, sAnyval* a, sAnyval* b) {
   return note(context, b);
 }
 
-sUfxFuncInfo probe_descriptor[1];
+auto& probes = *new std::deque<sUfxFuncInfo>;  // Descriptors last as long as the process.
 
 sAnyval* address(UfxCallContext* context, sAnyval* matrix) {
   const auto cells = reinterpret_cast<std::uintptr_t>(as<sMatrix>(matrix)->data.rvp);
@@ -63,7 +64,7 @@ struct CompileTime : Environment {
     const sUfxFuncInfo* descriptor = name == "note"      ? &own[0]
                                      : name == "address" ? &own[1]
                                                          : nullptr;
-    if (name == "probe") descriptor = probe_descriptor;
+    if (name == "probe") descriptor = &probes.back();
     if (descriptor == nullptr) LookupBuiltInFunction(nullptr, name.c_str(), &descriptor);
     return descriptor != nullptr ? aFunction::mk(gc(), descriptor) : nullptr;
   }
@@ -136,7 +137,7 @@ void expect_results(const std::vector<Case>& cases, double origin) {
 
 void set_probe(const char* calling_form, const char* hidden) {
   const UfxRow rows[] = {{"probe", probe, 0, calling_form, nullptr, hidden}};
-  describe_rows(probe_descriptor, {rows});
+  describe_rows({&probes.emplace_back(), 1}, {rows});
 }
 
 Listing listing(std::string_view source) {
