@@ -88,27 +88,23 @@ void RKNode::PostAction(sAnyval* lhs, sAnyval* rhs, bool front, bool optimize) {
 }
 
 sAnyval* RKNode::GetValue() {
-  sAnyval* value = owner_.table().cached_value_at(this);
-  if (value == nullptr) return nullptr;
-  sAnyval* unit = UnitValue();
-  return owner_.is_computing() && is_pending(unit) ? nullptr : DivideByUnit(value, unit);
+  if (owner_.table().cached_value_at(this) == nullptr) return nullptr;
+  return owner_.is_computing() && is_pending(UnitValue()) ? nullptr : ValueWithoutUnits();
 }
 
 sAnyval* RKNode::ValueWithoutUnits() {
   sAnyval* value = owner_.table().value_at(this);
-  return DivideByUnit(value, UnitValue());
+  if (is<sString>(value) || is<sError>(value)) return value;
+  sAnyval* unit = UnitValue();
+  if (value == nullptr) return nullptr;
+  IovAllocator* alloc = owner_.allocator();
+  return DivideOutUnits(alloc, PairWithUnit(alloc, value), PairWithUnit(alloc, unit));
 }
 
 sAnyval* RKNode::UnitValue() {
   sAnyval* unit = nullptr;
   if (unit_mirror() != nullptr) owner_.getValue(unit_mirror_, &unit);
   return unit != nullptr ? unit : sComplexOne;
-}
-
-sAnyval* RKNode::DivideByUnit(sAnyval* value, sAnyval* unit) const {
-  if (value == nullptr || is<sString>(value) || is<sError>(value)) return value;
-  IovAllocator* alloc = owner_.allocator();
-  return DivideOutUnits(alloc, PairWithUnit(alloc, value), PairWithUnit(alloc, unit));
 }
 
 bool RKNode::Precedes(const Position* other) const {

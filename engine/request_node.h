@@ -46,7 +46,6 @@ class RKNode final : public OrdListNode, public Position {
   void SetDefinition(sAnyval* expression);
   void PostAction(sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
   sAnyval* UnitValue();
-  sAnyval* DivideByUnit(sAnyval* value, sAnyval* unit) const;
 
   CCoreComputeEng& owner_;
   const RequestHandle handle_;
