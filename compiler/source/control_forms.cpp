@@ -64,6 +64,10 @@ sAnyval* SourceCompiler::CompileSequence(const Form& form) {
   return aSequence::mk(alloc_, CompileArguments(statements->_list));
 }
 
+sAnyval* SourceCompiler::CountedFromOrigin(sAnyval* index) const {
+  return ListAt(ErrorTagOf(index), originate_sUnIdent, index, ORIGIN_sUnIdent);
+}
+
 sAnyval* SourceCompiler::CompileSubscript(const Form& form) {
   const auto* subscripts = as<sList>(form[1]);
   if (subscripts == nullptr) ThrowError("Subscript list not found");
@@ -80,7 +84,7 @@ sAnyval* SourceCompiler::CompileSubscript(const Form& form) {
   if (list_length(subscripts->_list) > 2) ThrowError("too many subscripts", form.location);
   sCons* indices = list_map(alloc_, subscripts->_list, [&](sAnyval* index) {
     if (is_named(index, dotdot_STRING)) return index;
-    return Compile(ListAt(ErrorTagOf(index), originate_sUnIdent, index, ORIGIN_sUnIdent));
+    return Compile(CountedFromOrigin(index));
   });
   return aSubscript::mk(alloc_, matrix, aList::mk(alloc_, indices, subscripts->_error),
                         form.location);

@@ -58,6 +58,9 @@ sAnyval* SourceCompiler::CompileApplication(const Form& form) {
   const sCons* arguments = form.arguments;
   if (is_named(form.head, "-DoSketch")) {
     arguments = cAppendToList(alloc_, arguments, make_list(alloc_, CWD_sUnIdent));
+  } else if (is_named(form.head, colref_STRING) && !state_.symbolic &&
+             list_length(arguments) == 2) {
+    arguments = make_list(alloc_, form[0], CountedFromOrigin(form[1]));
   }
   sAnyval* function = CompileAs(Role::kFunction, form.head, form.location);
   return aApply::mk(alloc_, function, CompileArguments(arguments), form.location);

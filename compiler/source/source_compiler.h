@@ -105,6 +105,7 @@ class SourceCompiler {
   sAnyval* CompileOnError(sAnyval* fallback, sAnyval* guarded);
   sAnyval* CompileSequence(const Form& form);
   sAnyval* CompileSubscript(const Form& form);
+  sAnyval* CountedFromOrigin(sAnyval* index) const;
 
   // range_forms.cpp
   sAnyval* CompileRange(sAnyval* first, sAnyval* second, sAnyval* last, LocationTag location);

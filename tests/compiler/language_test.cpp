@@ -235,6 +235,8 @@ TEST(Language, IndicesCountFromTheOrigin) {
   expect_results({
       {"(-SUBSCRIPT grid (1 2))", "2"},
       {"(-SUBSCRIPT grid (.. 1))", "[1; 3]"},
+      {"(-colref grid 1)", "[1; 3]"},
+      {"(-sequence ((-localassign (-colref a 1) v) a))", "[1; 2; 3]"},
       {"(-SUBSCRIPT grid (2 ..))", "[3 4]"},
       {"(call (-lambda (k) (-sequence ((-localassign (-SUBSCRIPT a (2)) 7) a))))", "[0; 7]"},
       {"(-plus (-SUBSCRIPT v (1)) ((-lambda (ORIGIN) (-SUBSCRIPT v (6))) five))", "3"},

@@ -155,7 +155,7 @@ TEST(SourceCompiler, EveryBindingIsAVariableOfItsOwn) {
     {"(-lambda () (-sequence ((-let ((a 1)) (-localassign z a)) z a)))",
      "{a : { | z : [do [let [= a' 1] [set z a']] z a]}}"},
     {"(-localassign (-SUBSCRIPT (-colref m 0) (.. 1)) 2)",
-     "{ORIGIN : ({ | m : [set [at (<colref> m 0) .. (<originate> 1 ORIGIN)] 2]})}"},
+     "{ORIGIN : ({ | m : [set [at (<colref> m (<originate> 0 ORIGIN)) .. (<originate> 1 ORIGIN)] 2]})}"},
     {"(-for i 1 3 i i)", "{i : ({ | i' : [for i' [num (<mkRange> 1 i 3)] i']})}"},
     {"(-lambda ((-LocalScoping) -IgnoreVectorizeOp) () 1)", "{ whole : 1}"},
   });
