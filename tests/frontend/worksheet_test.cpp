@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <list>
+#include <map>
+#include <random>
 #include <string>
 
 #include "interfaces/built_ins.h"
@@ -199,6 +202,79 @@ TEST_P(EditWhileComputing, ItsGivenCanBeRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(AtEvent, EditWhileComputing,
                          testing::Values(kStatusComputing, kStatusComputed));
+
+TEST_F(Worksheet, RandomEditsFromEventsLeaveNoWrongValueOnShow) {
+  static constexpr std::string_view kTexts[] = {"Given",
+                                                "(-EQUALS x a)",
+                                                "(-DEFINE b (Find TOL CTOL 0 x))",
+                                                "(-EVAL (Find TOL CTOL 0 x))",
+                                                "(-GLOBEQ a 1)",
+                                                "(-GLOBEQ b (-plus a 1))",
+                                                "(-GLOBEQ x 7)",
+                                                "(-DEFINE a (-plus a b))",
+                                                "(-DEFINE b 5)",
+                                                "(-DEFINE x 3)",
+                                                "(-EVAL a)",
+                                                "(-EVAL (-mult b x))"};
+  struct Region {
+    std::string_view text;
+    RequestHandle handle = kNoRequest;
+  };
+  std::list<Region> sheet;
+  std::map<RequestHandle, std::string> shown;  // Without the stale regions.
+  std::mt19937 random(1);
+
+  const auto ask = [&](RequestHandle h) {
+    shown[h] = "asked";
+    const std::string text = value(h);
+    if (text == "\"pending\"") shown.erase(h);
+    if (shown.contains(h) && shown[h] == "asked") shown[h] = text;
+  };
+  const auto act = [&] {
+    const std::string_view text = kTexts[random() % std::size(kTexts)];
+    const auto place = std::next(sheet.begin(), random() % sheet.size());
+    const RequestHandle h = place->handle;
+    const auto choice = random() % 4;
+    if (choice == 0) return ask(h);
+    if (choice == 1 && sheet.size() < 14) {
+      server_->addBefore(h, region(text), &sheet.insert(place, {text})->handle);
+      return;
+    }
+    shown.erase(h);
+    if (choice == 2 && sheet.size() > 8) {
+      sheet.erase(place);
+      server_->remove(h, nullptr);
+    } else {
+      place->text = text;
+      server_->update(h, region(text));
+    }
+  };
+
+  for (int round = 0; round < 60; ++round) {
+    for (const auto text : kTexts) sheet.push_back({text, append({text})});
+    int actions = 30;
+    sink_.reaction = [&](RequestHandle h, int status) {
+      if (status == kStatusStale) shown.erase(h);
+      if (random() % 3 == 0 && actions-- > 0) act();
+    };
+    while (actions-- > 0) act();
+    for (const Region& each : sheet) {
+      if (!shown.contains(each.handle)) ask(each.handle);
+    }
+
+    sink_.reaction = nullptr;
+    for (const Region& each : sheet) server_->remove(each.handle, nullptr);
+    std::vector<RequestHandle> fresh;
+    for (const Region& each : sheet) fresh.push_back(append({each.text}));
+    for (const RequestHandle h : fresh) {
+      ASSERT_EQ(shown[sheet.front().handle], value(h))
+          << sheet.front().text << " in round " << round;
+      sheet.pop_front();
+    }
+    for (const RequestHandle h : fresh) server_->remove(h, nullptr);
+    shown.clear();
+  }
+}
 
 }  // namespace
 }  // namespace rekon::test
