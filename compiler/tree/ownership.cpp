@@ -102,7 +102,7 @@ class LentArrays {
       if (parameter->source != nullptr) by_name.emplace(parameter->source->name(), parameter);
     }
     for (const auto& [name, array] : by_name) {
-      const auto twin = by_name.find(std::string(name) + "-rhs-");
+      const auto twin = by_name.find(std::string(name).append(rhs_suffix));
       if (twin == by_name.end() || array->captured || twin->second->captured) continue;
       Loan* loan = &loans_.emplace_back();
       names_.insert({{array, {loan, kParameter}}, {twin->second, {loan, kReader}}});

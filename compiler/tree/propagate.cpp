@@ -9,6 +9,7 @@
 #include "compiler/tree/statements.h"
 #include "compiler/tree/substitute.h"
 #include "compiler/tree/unit_facts.h"
+#include "platform/values/names.h"
 
 namespace rekon {
 namespace {
@@ -16,6 +17,17 @@ namespace {
 // A lambda of more statements than this is inlined only where it has a single use.
 constexpr int kSmallLambda = 40;
 constexpr std::size_t kMaxInlineDepth = 16;
+
+// Returning "not available" is an error of the call, which a copy of the body would not raise.
+bool MayYieldNothing(const asn_lambda& lambda) {
+  bool mentioned = false;
+  for (Statement statement : lambda.code) {
+    ForEachOperand(statement, [&](asn* operand) {
+      mentioned = mentioned || LiteralOf<sIdentifier>(operand) == not_available_sUnIdent;
+    });
+  }
+  return mentioned;
+}
 
 class Propagator {
  public:
@@ -99,10 +111,11 @@ class Propagator {
 
   bool Inline(asn_variable* target, const asn_apply& call) {
     asn_lambda* callee = BoundLambda(call.head);
-    if (callee == nullptr || !MayInline(*callee, call)) return false;
+    if (callee == nullptr) return false;
     const int size = callee->size;
     const bool single_use = as<asn_variable>(call.head)->use_count <= 1;
     if (size > budget_ || (size > kSmallLambda && !single_use)) return false;
+    if (!MayInline(*callee, call)) return false;
     budget_ -= size;
 
     Code steps;
@@ -121,6 +134,7 @@ class Propagator {
     if (inlining_.size() >= kMaxInlineDepth || std::ranges::count(inlining_, &callee) > 0) {
       return false;
     }
+    if (MayYieldNothing(callee)) return false;
     // Closures made by different calls must not come to share their variables.
     return open_loops_.empty() || std::ranges::none_of(callee.code, [](Statement statement) {
              return statement.value->kind == NodeKind::kLambda;

@@ -122,6 +122,7 @@ TEST(Language, InlinedFunctionsBehaveAsCalled) {
       {"(-let ((f (-lambda (x) (-mult x x)))) (-vectorize (f v)))", "[1; 4; 9]"},
       {"(-vectorize ((-lambda (x) (-mult x x)) v))", "[1; 4; 9]"},
       {"(-let ((f (-lambda (x) x))) (-onerror 7 (f 1 2)))", "7"},
+      {"(-sequence ((-localassign f (-lambda (x) (-ifblock ((1 . x)) -NA))) (-onerror 7 (f zero))))", "7"},
       {"((-lambda (x) x))", "error: too few arguments"},
       {"(-let ((f (-lambda (a -REST r) (-for x r (note (-plus a x)))))) (f 10 1 2))", "12 | 11 12"},
       {"((-lambda (x) (x x)) (-lambda (x) (x x)))", "error: stack overflow"},

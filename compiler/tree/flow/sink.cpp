@@ -10,8 +10,8 @@ namespace {
 
 // `after` is reached from `latch` alone, as is any block that a conditional jump falls into.
 void SinkCopies(basic_block& latch, basic_block& after, const Liveness& liveness) {
-  std::unordered_set<const asn_variable*> mentioned,
-      assigned;  // By the later statements that stay.
+  // By the later statements that stay.
+  std::unordered_set<const asn_variable*> mentioned, assigned;
   const auto may_sink = [&](const asn_variable* target, const asn_variable* source) {
     return target != nullptr && source != nullptr && !source->is_volatile() &&
            !assigned.contains(source) && !mentioned.contains(target) &&
