@@ -104,7 +104,7 @@ HRESULT CCoreComputeEng::SetUnitSystem(int system) {
 }
 
 HRESULT CCoreComputeEng::InvalidateAll() {
-  if (!session_) return S_OK;
+  if (!resources_) return S_OK;
   return Serve([&] {
     table().invalidate_all();
     return S_OK;

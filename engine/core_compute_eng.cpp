@@ -24,14 +24,14 @@ CCoreComputeEng::~CCoreComputeEng() { debug_hook().NotifyDestruction("CCoreCompu
 
 HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, IContinue* cont,
                                     IFunctionManager* fm, IOvxComponent* symbolic) try {
-  if (session_) return E_FAIL;
+  if (resources_) return E_FAIL;
   const auto allocator = query<IovAllocator>(gc);
   if (!allocator) return E_INVALIDARG;
   turn_on_united_values();
   set_debug_sink(debugSink);
 
   IovAllocator* alloc = allocator.get();
-  std::unique_ptr<Session> session(new Session{
+  std::unique_ptr<Resources> resources(new Resources{
       {},
       gc,
       allocator,
@@ -41,15 +41,15 @@ HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, I
       CreateOvxComponent(CLSID_Compiler, alloc),
       create_instance<ICoreUnits>(kUnitsProgID),
   });
-  if (!session->compiler) return E_FAIL;
+  if (!resources->compiler) return E_FAIL;
 
   Environment* known =
-      make_env_chain(alloc, make_builtin_env(alloc, fm, session->units.get(), &unit_system_),
-                     make_anchored_env(alloc, &session->table, &requests_.anchor()));
-  session->context = {
-      alloc, session->compiler.get(), this,
+      make_env_chain(alloc, make_builtin_env(alloc, fm, resources->units.get(), &unit_system_),
+                     make_anchored_env(alloc, &resources->table, &requests_.anchor()));
+  resources->context = {
+      alloc, resources->compiler.get(), this,
       make_env_chain(alloc, make_symbolic_env(alloc), make_font_stripping_env(alloc, known))};
-  session_ = std::move(session);
+  resources_ = std::move(resources);
   return S_OK;
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
@@ -58,16 +58,16 @@ HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, I
 HRESULT CCoreComputeEng::Unload() {
   if (serving_) return E_FAIL;
   requests_.clear();
-  session_.reset();
+  resources_.reset();
   return S_OK;
 }
 
 HRESULT CCoreComputeEng::GetGarbageCollector(IGarbageCollector** out) {
-  return hand_out(session_ ? session_->collector.get() : nullptr, out);
+  return hand_out(resources_ ? resources_->collector.get() : nullptr, out);
 }
 
 HRESULT CCoreComputeEng::GetAllocator(IovAllocator** out) {
-  return hand_out(session_ ? allocator() : nullptr, out);
+  return hand_out(resources_ ? allocator() : nullptr, out);
 }
 
 Environment* CCoreComputeEng::ActiveEnvironment(RKNode& node) {

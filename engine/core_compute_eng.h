@@ -75,9 +75,9 @@ class CCoreComputeEng final
   HRESULT Interpret(const char* text, int size, char* buffer) override;
 
   // For the request nodes and the stored requests.
-  IovAllocator* allocator() const { return session_->allocator.get(); }
-  ActionChainTable& table() { return session_->table; }
-  const ActionContext& action_context() const { return session_->context; }
+  IovAllocator* allocator() const { return resources_->allocator.get(); }
+  ActionChainTable& table() { return resources_->table; }
+  const ActionContext& action_context() const { return resources_->context; }
   RequestList& requests() { return requests_; }
   RKNode* NodeFromHandle(RequestHandle h) const { return requests_.find(h).get(); }
   bool is_computing() const { return depth_ > 0; }
@@ -91,7 +91,7 @@ class CCoreComputeEng final
 
  private:
   // What exists from Initialize to Unload, in memory that the collector scans.
-  struct Session : Traceable {
+  struct Resources : Traceable {
     ComPtr<IGarbageCollector> collector;
     ComPtr<IovAllocator> allocator;
     IContinue* continue_callback;
@@ -104,7 +104,7 @@ class CCoreComputeEng final
   };
 
   // The built-in variables as they are at each lookup, then units and functions, then symbols.
-  Environment* CurrentEnvironment() const { return session_->context.built_ins; }
+  Environment* CurrentEnvironment() const { return resources_->context.built_ins; }
 
   // Runs the body of a client's call, and then whatever has become due.
   template <class Body>
@@ -131,7 +131,7 @@ class CCoreComputeEng final
   const char* InterpretText(const char* text);
 
   ComPtr<IFunctionManager> own_functions_;  // When Interpret had to make one.
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<Resources> resources_;
   RequestList requests_;
   int initial_seed_ = 1;
   int current_seed_ = 1;
@@ -146,7 +146,7 @@ class CCoreComputeEng final
 
 template <class Body>
 HRESULT CCoreComputeEng::Serve(Body body) {
-  if (!session_) return E_FAIL;
+  if (!resources_) return E_FAIL;
   const ComPtr<IUnknown> self = identity();  // A sink may drop the client's last reference.
   const SavedValue serving(serving_, true);
   const auto inquiry = table().inquire();

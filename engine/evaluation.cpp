@@ -13,9 +13,9 @@ namespace rekon {
 // `selector` says in which of the two environments the code's parameters are looked up.
 sAnyval* CCoreComputeEng::Run(sLambda* code, Environment* default_env, sAnyval* alternate_env,
                               sAnyval* selector) try {
-  const Session& session = *session_;
-  Execute execute(session.collector.get(), allocator(), session.continue_callback,
-                  session.symbolic.get(), session.translator.get(), session.compiler.get(),
+  const Resources& resources = *resources_;
+  Execute execute(resources.collector.get(), allocator(), resources.continue_callback,
+                  resources.symbolic.get(), resources.translator.get(), resources.compiler.get(),
                   &current_seed_, unit_system_, aEnv::mk(allocator(), default_env), alternate_env);
   sAnyval* result = nullptr;
   if (FAILED(execute.EvalLambdaInEnv(code, selector, &result))) throw "unknown error";
@@ -49,7 +49,7 @@ HRESULT CCoreComputeEng::Eval(UfxCallContext*, int arity, sAnyval** inputs, sAny
 }
 
 bool CCoreComputeEng::EnsureInitialized() {
-  if (session_) return true;
+  if (resources_) return true;
   const auto collector = create_instance<IGarbageCollector>(kCollectorProgID);
   const auto functions = create_instance<IFunctionManager>(kFunctionManagerProgID);
   if (!collector || !functions || FAILED(functions->LoadAllFunctions())) return false;

@@ -70,7 +70,8 @@ class UfxEntry {
   }
   sAnyval* call_fixed(UfxCallContext* context, std::span<sAnyval* const> args) const;
   sAnyval* call_variadic(UfxCallContext* context, std::span<sAnyval* const> args) const {
-    return reinterpret_cast<Variadic>(address_)(context, static_cast<int>(args.size()), args.data());
+    return reinterpret_cast<Variadic>(address_)(context, static_cast<int>(args.size()),
+                                                args.data());
   }
 
  private:
@@ -82,16 +83,19 @@ class UfxEntry {
   static sAnyval* spread(UfxEntry entry, UfxCallContext* context, sAnyval* const* args) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       return entry.call(context, args[I]...);
-    }(std::make_index_sequence<N>());
+    }
+    (std::make_index_sequence<N>());
   }
 
   Address address_ = nullptr;
 };
 
-inline sAnyval* UfxEntry::call_fixed(UfxCallContext* context, std::span<sAnyval* const> args) const {
+inline sAnyval* UfxEntry::call_fixed(UfxCallContext* context,
+                                     std::span<sAnyval* const> args) const {
   static constexpr auto kByArity = []<std::size_t... N>(std::index_sequence<N...>) {
     return std::array{&spread<N>...};
-  }(std::make_index_sequence<kMaxFixedArity + 1>());
+  }
+  (std::make_index_sequence<kMaxFixedArity + 1>());
   return kByArity[args.size()](*this, context, args.data());
 }
 

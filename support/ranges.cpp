@@ -31,13 +31,6 @@ double bound_of(const sAnyval* value) {
   return real_of_number(as<sComplex>(value), false);
 }
 
-// The elements of a range: `first`, then each the one before plus `step`.
-struct RangeSteps {
-  double first;
-  double step;
-  int count;
-};
-
 RangeSteps range_steps(const sRange* range) {
   const double first = bound_of(range->_initial);
   const double step = bound_of(range->_next) - first;

@@ -13,13 +13,7 @@
 namespace rekon {
 namespace {
 
-struct Steps {
-  double first;
-  double step;
-  int count;
-};
-
-Steps steps_of(const sRange* range) {
+RangeSteps steps_of(const sRange* range) {
   const double first = real_of(range->_initial);
   const double step = real_of(range->_next) - first;
   return {first, step, RangeCount(first, real_of(range->_final), step)};
@@ -75,7 +69,7 @@ void for_each_combination(UfxCallContext* context, sCons* cells,
   if (cells == nullptr) return visit();
   check_machine_stack();
   sAnyval* const range = cells->_hd;
-  const Steps steps = steps_of(as<sRange>(value_part(range)));
+  const RangeSteps steps = steps_of(as<sRange>(value_part(range)));
   double element = steps.first;
   for (int k = 0; k < steps.count; ++k, element += steps.step) {
     poll_interruption(context, 1);
