@@ -34,20 +34,20 @@ HRESULT PPList::edit(Change change) {
     change();
   } catch (const std::bad_alloc&) {
     result = E_OUTOFMEMORY;
-    if (std::exchange(torn_, true)) {
-      events.clear();  // Every region has been announced already.
-    } else {
-      announceAll();
-    }
   }
   held_events_ = nullptr;
-  for (const auto [handle, status] : events) notifyChanged(handle, status);
+  if (SUCCEEDED(result)) {
+    for (const auto [handle, status] : events) notifyChanged(handle, status);
+  } else if (!std::exchange(torn_, true)) {
+    announceAll();
+  }
   return result;
 }
 
+// By handle, which takes no memory and stays valid whatever a sink does.
 void PPList::announceAll() {
-  for (PPNode* node = findByHandle(kFirstRequest); node != nullptr; node = node->next()) {
-    notifyChanged(node->handle(), kStatusStale);
+  for (RequestHandle h = kFirstHandle, last = next_handle_; h <= last; ++h) {
+    notifyChanged(h, kStatusStale);
   }
 }
 
@@ -59,8 +59,8 @@ bool PPList::mend() {
     for (PPNode* node = first; node != nullptr; node = node->next()) {
       node->reprocess();
       node->install();
+      notifyChanged(node->handle(), kStatusStale);
     }
-    announceAll();
     torn_ = false;
   });
   return !torn_;

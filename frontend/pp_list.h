@@ -49,6 +49,8 @@ class PPList : public OrdList {
   CoreList& core() { return core_; }
 
  private:
+  static constexpr RequestHandle kFirstHandle = 1000;
+
   struct Event {
     RequestHandle handle;
     int status;
@@ -71,7 +73,7 @@ class PPList : public OrdList {
   IovAllocator* alloc_ = nullptr;
   CoreList core_;
   std::unordered_map<RequestHandle, std::unique_ptr<PPNode>> nodes_;
-  RequestHandle next_handle_ = 1000;
+  RequestHandle next_handle_ = kFirstHandle;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
   bool torn_ = false;                          // An edit has broken off halfway.
 };
