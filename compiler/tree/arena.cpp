@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/collector/heap.h"
+
 namespace rekon {
 namespace {
 
@@ -31,7 +33,7 @@ struct Arena {
 void ArenaNewChunk(std::size_t needed) {
   const std::size_t size = std::max(kChunkSize, sizeof(Chunk) + needed);
   arena.total += size;
-  void* memory = arena.total <= kArenaLimit ? GC_malloc_uncollectable(size) : nullptr;
+  void* memory = arena.total <= kArenaLimit ? heap::allocate_root(size) : nullptr;
   if (memory == nullptr) throw "out of memory";
   arena.newest = new (memory) Chunk{arena.newest};
   arena.free = reinterpret_cast<char*>(arena.newest + 1);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "interfaces/anyval.h"
+#include "platform/collector/heap.h"
 
 namespace rekon {
 
@@ -26,7 +27,7 @@ class Handle {
   }
   Handle& operator=(T* value) {
     if (slot_ == nullptr && value != nullptr) {
-      slot_ = static_cast<T**>(GC_malloc_uncollectable(sizeof(T*)));
+      slot_ = static_cast<T**>(heap::allocate_root(sizeof(T*)));
       if (slot_ == nullptr) throw std::bad_alloc();
     }
     if (slot_ != nullptr) *slot_ = value;

@@ -40,7 +40,6 @@ unsigned long allocations;
   // Running out must end in a refusal, well before the machine starts to swap.
   size_limit = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 2;
   if (std::getenv("GC_MAXIMUM_HEAP_SIZE") == nullptr) GC_set_max_heap_size(size_limit);
-  GC_set_max_retries(1);
 
   if (const char* period = std::getenv("REKON_GC_STRESS")) {
     stress_period = std::strtoul(period, nullptr, 10);
@@ -51,6 +50,16 @@ void apply_stress() {
   if (stress_period != 0 && ++allocations % stress_period == 0) [[unlikely]] {
     GC_gcollect();
   }
+}
+
+// A full heap is collected before a request is refused. libgc's own retries do not do: once they
+// have failed it stops trying, though the work that filled the heap has been given up since.
+template <class Request>
+void* insist(Request request) {
+  if (void* memory = request()) [[likely]]
+    return memory;
+  GC_gcollect_and_unmap();
+  return request();
 }
 
 // The whole pages of a huge block are left to the system, which clears each when it is first used.
@@ -69,13 +78,18 @@ void* clear(void* memory, std::size_t size) {
 
 void* allocate(std::size_t size) {
   apply_stress();
-  if (size == 0 || size > kLargestPooled) return size <= size_limit ? GC_malloc(size) : nullptr;
+  if (size == 0 || size > kLargestPooled) {
+    return size <= size_limit ? insist([=] { return GC_malloc(size); }) : nullptr;
+  }
 
   const std::size_t granules = (size + kGranule - 1) / kGranule;
   void*& pool = pools[granules];
   if (pool == nullptr) [[unlikely]] {
-    GC_generic_malloc_many(granules * kGranule, pooled_kind, &pool);
-    if (pool == nullptr) return nullptr;
+    const auto refill = [&] {
+      GC_generic_malloc_many(granules * kGranule, pooled_kind, &pool);
+      return pool;
+    };
+    if (insist(refill) == nullptr) return nullptr;
   }
   void* object = pool;
   pool = GC_NEXT(object);
@@ -85,8 +99,12 @@ void* allocate(std::size_t size) {
 
 void* allocate_unscanned(std::size_t size) {
   apply_stress();
-  void* memory = size <= size_limit ? GC_malloc_atomic(size) : nullptr;
+  void* memory = size <= size_limit ? insist([=] { return GC_malloc_atomic(size); }) : nullptr;
   return memory != nullptr ? clear(memory, size) : nullptr;
+}
+
+void* allocate_root(std::size_t size) {
+  return insist([=] { return GC_malloc_uncollectable(size); });
 }
 
 }  // namespace rekon::heap

@@ -9,4 +9,7 @@ namespace rekon::heap {
 void* allocate(std::size_t size);
 void* allocate_unscanned(std::size_t size);
 
+// Likewise, but scanned and never collected. It is given back with GC_free.
+void* allocate_root(std::size_t size);
+
 }  // namespace rekon::heap

@@ -28,7 +28,7 @@ HRESULT new_record(T** out) {
 
 template <class T>
 HRESULT new_handle(T*** out) {
-  return hand_out(out, GC_malloc_uncollectable(sizeof(T*)));
+  return hand_out(out, heap::allocate_root(sizeof(T*)));
 }
 
 class GarbageCollector final : public ComObject<IGarbageCollector, IovAllocator> {

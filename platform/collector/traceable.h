@@ -11,12 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/collector/heap.h"
+
 namespace rekon {
 
 // A base for a class made with `new` whose fields hold values.
 struct Traceable {
   static void* operator new(std::size_t size) {
-    void* memory = GC_malloc_uncollectable(size);
+    void* memory = heap::allocate_root(size);
     if (memory == nullptr) throw std::bad_alloc();
     return memory;
   }

@@ -156,5 +156,17 @@ TEST(Collector, CollectsAsOftenAsTheStressSettingSays) {
   EXPECT_NEAR(after - before, setting != nullptr ? 100 / std::atoi(setting) : 0, 1);
 }
 
+TEST(Collector, AFullHeapServesAgainOnceItsContentsAreGivenUp) {
+  if (std::getenv("REKON_GC_STRESS") != nullptr) GTEST_SKIP() << "it would collect anyway";
+  TracedVector<void*> blocks;
+  blocks.reserve(1 << 16);
+  GC_set_max_heap_size(GC_get_heap_size() + GC_get_unmapped_bytes() + (1 << 20));
+  void* block;
+  while (SUCCEEDED(gc()->gcAlloc(&block, 20'000))) blocks.push_back(block);
+  blocks = TracedVector<void*>();
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(gc()->gcAlloc(&block, 20'000), S_OK);
+  GC_set_max_heap_size(0);
+}
+
 }  // namespace
 }  // namespace rekon::test
