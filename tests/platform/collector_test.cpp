@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -163,7 +165,7 @@ TEST(Collector, AFullHeapServesAgainOnceItsContentsAreGivenUp) {
   GC_set_max_heap_size(GC_get_heap_size() + GC_get_unmapped_bytes() + (1 << 20));
   void* block;
   while (SUCCEEDED(gc()->gcAlloc(&block, 20'000))) blocks.push_back(block);
-  blocks = TracedVector<void*>();
+  std::ranges::fill(blocks, nullptr);
   for (int k = 0; k < 20; ++k) EXPECT_EQ(gc()->gcAlloc(&block, 20'000), S_OK);
   GC_set_max_heap_size(0);
 }
