@@ -1,12 +1,13 @@
 # The commands of the project. Each installs what it needs and hands the work to CMake.
 SHEET ?= examples/beam.sheet
+FUZZ_SECONDS ?= 120
 CTEST = ctest --output-on-failure --parallel $(shell nproc) --timeout 300
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
 # $(call build,directory,options)
 build = cmake -S . -B $(1) -G Ninja --log-level=WARNING $(2) >&2 && cmake --build $(1) >&2
 
-.PHONY: all everything run test sanitize bench format check-format clean
+.PHONY: all everything run test sanitize bench fuzz format check-format clean
 
 all:
 	@tools/install-packages run
@@ -30,6 +31,16 @@ sanitize:
 bench: everything
 	@for program in build/bin/bench_*; do $$program || exit; done
 
+# Each fuzzer starts from the examples and keeps what it learns in build-fuzz/corpus.
+fuzz:
+	@tools/install-packages run fuzz
+	@CXX=clang++-16 $(call build,build-fuzz,-DREKON_FUZZ=ON)
+	@for fuzzer in reader interpret; do \
+	  mkdir -p build-fuzz/corpus/$$fuzzer && \
+	  build-fuzz/bin/$${fuzzer}_fuzz build-fuzz/corpus/$$fuzzer examples \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 || exit; \
+	done
+
 format:
 	@clang-format -i $(SOURCES)
 
@@ -37,4 +48,4 @@ check-format:
 	@clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

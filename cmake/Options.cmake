@@ -26,5 +26,13 @@ if(REKON_SANITIZE)
   add_link_options(${sanitizers})
 endif()
 
+if(REKON_FUZZ)
+  # Every library is instrumented for coverage, so that the fuzzers can find their way into it.
+  set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_options(${sanitizers} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+  add_link_options(${sanitizers})
+endif()
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(gc REQUIRED IMPORTED_TARGET bdw-gc)

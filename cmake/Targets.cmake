@@ -62,3 +62,17 @@ function(rekon_register target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND $<TARGET_FILE:rekon-register> $<TARGET_FILE:${target}>)
 endfunction()
+
+# rekon_fuzzer(name USES ... [NEEDS ...])
+# A libFuzzer program over `name`.cpp in the current folder. NEEDS names the targets that it loads at
+# run time.
+function(rekon_fuzzer name)
+  cmake_parse_arguments(arg "" "" "USES;NEEDS" ${ARGN})
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${arg_USES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  rekon_publish_headers(${name} PRIVATE)
+  if(arg_NEEDS)
+    add_dependencies(${name} ${arg_NEEDS})
+  endif()
+endfunction()
