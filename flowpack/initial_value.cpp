@@ -87,7 +87,7 @@ template <Method method>
 sAnyval* solve_saving_points(const SolverCall& call) {
   constexpr int kProbes = 100;
   Problem problem(call);
-  const auto capacity = static_cast<int>(call.number(call.last() - 1));
+  const auto capacity = static_cast<int>(std::round(call.number(call.last() - 1)));
   std::vector<std::pair<double, Vector>> saved;
   integrate_saving(problem.prepare(method, call.number(kAcc), kProbes), problem.y, problem.x1,
                    problem.x2, capacity, call.number(call.last()), [&](double x, VectorIn y) {
@@ -135,9 +135,11 @@ const char* attainable(const SolverCall& call, int position) {
   return unless(call.number(position) >= kFinestAccuracy, "must be >= 10.0^-16");
 }
 
+// A count that has passed as an integer is that integer, even when it was computed a little short.
 const char* point_count(const SolverCall& call, int position) {
-  if (call.number(position) > 10000) return "must be <= 10000";
-  return unless(call.number(position) >= 2, "must be >= 2");
+  const double count = std::round(call.number(position));
+  if (count > 10000) return "must be <= 10000";
+  return unless(count >= 2, "must be >= 2");
 }
 
 const char* not_huge(const SolverCall& call, int position) {

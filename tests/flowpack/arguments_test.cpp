@@ -1,3 +1,4 @@
+#include "platform/com/registry.h"
 #include "platform/values/constructors.h"
 #include "platform/values/names.h"
 #include "platform/values/shared.h"
@@ -23,6 +24,44 @@ TEST_F(Arguments, OnlyTheSolversAtFixedIntervalsTakeTheWorksheetsTolerance) {
     EXPECT_EQ(row->_flags, kFunctionIgnoresVectorize) << name;
     EXPECT_EQ(row->english_name->data.len, std::ssize(name) + 1) << name;
     EXPECT_EQ(row->_hidden_args && is_named(row->_hidden_args->_hd, "TOL"), name[0] < 'a') << name;
+  }
+}
+
+TEST_F(Arguments, TheExportedTableHasEveryRowInPlaceWithItsCallingForm) {
+  constexpr const char* kNone = nullptr;
+  constexpr const char* kShort = " (%lambda (v n1 n2 i lbd) (-VDimless v n1 n2 i) )";
+  constexpr const char* kLong = " (%lambda (v n1 n2 a lbd1 k s) (-VDimless v n1 n2 a k s)) ";
+  constexpr const char* kDimless = "-VDimless";
+  const struct {
+    const char* name;
+    int arity;
+    const char* form;
+  } rows[] = {
+      {"multigrid", 2, kNone}, {"Bulstoer", 6, kShort},   {"bvalfit", 9, kDimless},
+      {"Rkadapt", 6, kShort},  {"bulstoer", 7, kDimless}, {"relax", 8, kNone},
+      {"rkadapt", 7, kLong},   {"rkfixed", 5, kNone},     {"sbval", 6, kNone},
+      {"Stiffb", 7, kNone},    {"Stiffr", 7, kNone},      {"stiffb", 8, kNone},
+      {"stiffr", 8, kNone},
+  };
+  const auto* count = static_cast<const int*>(library_export("libflowpack.so", "numFuncs"));
+  const auto* table = static_cast<const sUfxFuncInfo*>(library_export("libflowpack.so", "theUfx"));
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(*count, std::ssize(rows));
+  for (int i = 0; const auto& [name, arity, form] : rows) {
+    const sUfxFuncInfo& row = table[i++];
+    SCOPED_TRACE(name);
+    EXPECT_EQ(&row, descriptor(name));
+    EXPECT_EQ(row.arity(), arity);
+    EXPECT_TRUE(row.Execute);
+    if (form == nullptr) {
+      EXPECT_EQ(row._Unit, nullptr);
+      continue;
+    }
+    ASSERT_NE(row._Unit, nullptr);
+    EXPECT_EQ(row._Unit->text(), form);
+    // A name counts its terminator, and a program does not.
+    EXPECT_EQ(row._Unit->data.len, std::ssize(std::string_view(form)) + (form == kDimless));
   }
 }
 
@@ -72,6 +111,18 @@ TEST_F(Arguments, OfInitialValueProblems) {
       {"(stiffb (zeros 8 1) 0 1 1 f f 2 0)", "cannot solve more than 8 equations @5"},
       {"(stiffr 1 0 1 1 f f 1 1i)", "must be >= 2 @7"},
       {"(stiffr 1 0 1e-307 1 f f 2 0)", "overflow @0"},
+      // The order of the checks, where two arguments are at fault.
+      {"(Rkadapt 1 0 1 1 builtin 1)", "must be function @5"},
+      {"(Rkadapt 1 1e307 1e307 1 f 1)", "overflow @0"},
+      {"(Bulstoer 1 0 1 1 builtin \"t\")", "illegal TOL @0"},
+      {"(Stiffb 1 0 1 0 f f 1e-17)", "must be positive @4"},
+      {"(bulstoer 1 0 1 1i f 2 1i)", "must be real @7"},
+      {"(bulstoer 1 0 1 1 builtin 2 \"s\")", "non-scalar value @7"},
+      {"(stiffb 1 0 0 1 f f 2 1i)", "must be real @8"},
+      {"(stiffb 1 0 1 1 f f failed 0)", "non-scalar value @7"},
+      {"(stiffr failed 0 1 1 f f 2 0)", "earlier @1"},
+      {"(stiffr 1 0 1 1 f f failed 0)", "earlier @7"},
+      {"(stiffr 1 0 1e-307 1 f f 2 1i)", "must be real @8"},
   });
   EXPECT_EQ(call("(rkfixed 1 0 1 2147483647 f)"), sError_OutOfMemory);
   EXPECT_EQ(call("(Bulstoer 1 0 1 1e9 f 1)"), sError_OutOfMemory);
@@ -97,6 +148,14 @@ TEST_F(Arguments, OfBoundaryValueAndEllipticProblems) {
       {"(multigrid (zeros 5 5) 2.5)", "must be integer @2"},
       {"(multigrid (zeros 5 5) 3e9)", "integer too large @2"},
       {"(multigrid (zeros 5 5) 0)", "must be positive @2"},
+      {"(sbval v 0 \"x\" f f f)", "non-scalar value @3"},
+      {"(bvalfit v 1 0 1 0.5 f f f f)", "must be vector @2"},
+      {"(bvalfit v v 0 1 \"x\" f f f f)", "non-scalar value @5"},
+      {"(bvalfit v v 0 1 0.5 f f f 1)", "must be function @9"},
+      {"(multigrid (zeros 5 5) g)", "non-scalar value @2"},
+      {"(multigrid g 1i)", "must be real @2"},
+      {"(relax g g g 1 g g g 1)", "must be array @4"},
+      {"(relax g g g g g g g 1i)", "must be real @8"},
       {"(relax g g g g g g g g)", "non-scalar value @8"},
       {"(relax (zeros 3 2) g g g g g g 0)", "must be positive @8"},
       {"(relax g (zeros 3 2) g g g g g 1)", "must be square @2"},

@@ -69,6 +69,15 @@ TEST_F(InitialValue, SavedPointsKeepToTheirCountAndSpacing) {
   const auto rows = [&](const std::string& text) { return as<sMatrix>(call(text))->rows(); };
   EXPECT_EQ(rows("(rkadapt 1 0 10 1e-9 decay 2 0)"), 2);
   EXPECT_EQ(rows("(bulstoer 1 0 10 1e-9 decay 2.00000000001 0)"), 2);
+  // Counts a little short of 3 and of 2, as arithmetic gives them: each passes as an integer, and
+  // is kept as that integer.
+  for (const auto& [text, count] :
+       {std::pair{"(rkadapt 1 0 10 1e-9 decay 2.9999999999999996 0)", 3},
+        std::pair{"(bulstoer 1 0 10 1e-9 decay 1.9999999999999998 0)", 2}}) {
+    const auto* result = as<sMatrix>(call(text));
+    ASSERT_NE(result, nullptr) << outcome(text);
+    EXPECT_EQ(result->rows(), count) << text;
+  }
   EXPECT_EQ(rows("(rkadapt 1 0 10 1e-9 decay 7 0)"), 7);
   EXPECT_EQ(rows("(rkadapt 1 0 10 1e-9 decay 100 1e308)"), 2);
   sAnyval* spaced = call("(rkadapt 1 0 10 1e-9 decay 100 -3)");
