@@ -24,7 +24,8 @@ class Recording {
   Recording(const Recording&) = delete;
   ~Recording() { finish(); }
 
-  HRESULT start(const Dib& dib, const char* name, int frames_per_second) {
+  // Makes the file and the streams that will take the frames.
+  HRESULT open(const char* name, int frames_per_second) {
     HRESULT result = AVIFileOpenA(&file_, name, OF_CREATE | OF_WRITE);
     if (SUCCEEDED(result)) {
       result = AVIFileCreateStreamA(file_, &raw_,
@@ -40,8 +41,11 @@ class Recording {
                                   {kVideoStream, settings.handler, settings.key_frame_interval,
                                    settings.quality, AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID});
     }
-    if (SUCCEEDED(result)) result = AVIStreamSetFormat(stream(), 0, dib.block, dib.format_size());
     return note(result);
+  }
+
+  HRESULT set_format(const Dib& dib) {
+    return note(AVIStreamSetFormat(stream(), 0, dib.block, dib.format_size()));
   }
 
   HRESULT write(const Dib& dib) {
@@ -121,8 +125,11 @@ HRESULT InitAVIStream(void* block, const char* file, int frames_per_second) {
   }
   const auto dib = Dib::at(block);
   if (!dib) return AVIERR_BADFORMAT;
+  Recording& started = recording.emplace(dib->pixels);
+  // The caller's header changes only once there is a file for it.
+  if (const HRESULT result = started.open(file, frames_per_second); FAILED(result)) return result;
   state_colour_count(block, *dib);
-  return recording.emplace(dib->pixels).start(*dib, file, frames_per_second);
+  return started.set_format(*dib);
 }
 
 HRESULT WriteAVIStream(const void* dib) { return record(&Recording::write, dib); }

@@ -154,6 +154,10 @@ TEST_F(Recording, OnlyAMissingColourCountIsFilledIn) {
     ASSERT_EQ(InitAVIStream(bitmap.dib(), file.c_str(), 10), S_OK);
     EXPECT_EQ(bitmap.header().biClrUsed, static_cast<unsigned>(expected));
   }
+  Bitmap unrecorded;
+  EXPECT_EQ(InitAVIStream(unrecorded.dib(), (folder / "no/movie.avi").c_str(), 10),
+            AVIERR_FILEOPEN);
+  EXPECT_EQ(unrecorded.header().biClrUsed, 0u);
 }
 
 TEST_F(Recording, TheChosenKeyFrameIntervalIsUsed) {
