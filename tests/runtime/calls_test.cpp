@@ -26,6 +26,8 @@ TEST(Calls, ArgumentsAndFunctionValues) {
           {"(fn 0 1 ($1 quote %0) ($1 apply $1 5) (_ return $1))", "error: too few arguments"},
           {"(fn 0 1 ($1 apply %1 1 2 3) ($1 -mkUnitedValue $1 2) (_ return $1))", "2 m"},
           {"(fn 0 1 ($1 apply 7 1) (_ return $1))", "error: illegal function value"},
+          {"(fn 0 1 ($1 apply %1 5 3 4) (_ return $1))", "<unit m>"},
+          {"(fn 0 1 ($1 apply_symbolic %0 5 3) (_ return $1))", "2"},
       },
       {built_in("-sub"), metre()});
 }
@@ -103,6 +105,27 @@ TEST(Calls, TheValueStackCoversWhatIsPushed) {
   };
   EXPECT_EQ(call_with(ValueStack::kBytes / sizeof(void*) + 1), "error: stack overflow");
   EXPECT_EQ(call_with(40'000), "40000");
+}
+
+TEST(ElementWise, GoesRowByRowAndStopsAtTheFirstError) {
+  static std::string seen;
+  const auto note = +[](UfxCallContext*, sAnyval* value) -> sAnyval* {
+    seen += show(value) + " ";
+    return show(value) == "3" ? aError::mk(gc(), "no three") : value;
+  };
+  const std::pair<const char*, const char*> rows[] = {
+      {"(1 2 4 5 6 7)", "1 2 4 5 6 7 | [1 2 4; 5 6 7]"},
+      {"(1 2 3 4 5 6)", "1 2 3 | error: no three"},
+  };
+  for (const Shortcuts shortcuts : {Shortcuts::kOn, Shortcuts::kOff}) {
+    sLambda* f = assemble("(fn 1 1 ($1 apply_vectorized %0 $1) (_ return $1))",
+                          {native("note", 1, note)}, shortcuts);
+    for (const auto& [cells, expected] : rows) {
+      seen.clear();
+      sAnyval* result = Machine().call(f, {matrix(2, 3, cells)});
+      EXPECT_EQ(seen + "| " + show(result), expected);
+    }
+  }
 }
 
 TEST(ElementWise, ValuesAndUnits) {

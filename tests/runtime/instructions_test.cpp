@@ -104,6 +104,18 @@ TEST(Instructions, ResultsAndConditions) {
   EXPECT_EQ(machine.call(assemble("(fn 0 0)")), sError_Invalid);
 }
 
+TEST(Instructions, AnOpcodeWithoutACaseFailsWhereItStands) {
+  for (const int opcode : {12, 21, 46, 99, -1}) {
+    for (const Shortcuts shortcuts : {Shortcuts::kOn, Shortcuts::kOff}) {
+      sLambda* f = assemble("(fn 0 1 ($1 -plus 1 2) ($1 quote 0) (_ return $1))", {}, shortcuts);
+      as<sAnyvalVec>(f->_body)->instruction(1).iparam2 = opcode;
+      sAnyval* result = Machine().call(f);
+      EXPECT_EQ(show(result), "error: unknown instruction") << opcode;
+      EXPECT_EQ(places(result), std::vector{2}) << opcode;
+    }
+  }
+}
+
 TEST(Instructions, ANumberNeverChangesUnderItsHolder) {
   const auto identity = +[](UfxCallContext*, sAnyval* value) { return value; };
   for (const char* copy : {
