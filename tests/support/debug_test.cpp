@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "tests/platform/scratch.h"
+
 namespace rekon::test {
 namespace {
 
@@ -18,6 +22,19 @@ TEST(DebugStream, EmitsWholeLinesToTheChosenSink) {
 TEST(DebugHook, GivesUpAfterTenAttemptsToConnect) {
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(FAILED(debug_hook().NotifyCreation("object")));
   EXPECT_EQ(debug_hook().NotifyDestruction("object"), S_OK);
+}
+
+TEST(Settings, AreTheUsersUnderTheApplicationsKey) {
+  const ScratchVariable config("XDG_CONFIG_HOME", "");
+  EXPECT_EQ(read_registry_dword("Preferences", "DebuggingOutput", 1), 1u);
+  EXPECT_EQ(read_registry_dword("Preferences", "DEBUGCompilerOutputDump", 0), 0u);
+
+  std::filesystem::create_directory(config.folder() / "rekon");
+  std::ofstream(config.folder() / "rekon/settings")
+      << "[Software\\Brenlow\\Orvale]\nDEBUGCompilerOutputDump = 5\n"
+         "[Software\\Brenlow\\Orvale\\Preferences]\nDebuggingOutput = 0\n";
+  EXPECT_EQ(read_registry_dword("Preferences", "DebuggingOutput", 1), 0u);
+  EXPECT_EQ(read_registry_dword("Preferences", "DEBUGCompilerOutputDump", 0), 0u);
 }
 
 }  // namespace
