@@ -114,6 +114,22 @@ TEST(Language, Traps) {
   });
 }
 
+// f counts its calls in c, and n is the count of one integral.
+TEST(Language, CallsThatMayHaveEffectsAreAllMade) {
+  const std::string counter =
+      "(-localassign c 0) (-localassign f (-lambda (x) (-sequence ((-localassign c (-plus c 1)) x))))"
+      " (-localassign a (SmartInteg f 0 0)) (-localassign n (-plus c a)) ";
+  expect_results({
+      {"(-sequence ((error \"boom\") 1))", "error: boom"},
+      {"(-sequence ((-localassign x (error \"boom\")) (-localassign x 1) x))", "error: boom"},
+      {"(-sequence ((-onerror 0 (note 1)) 2))", "2 | 1"},
+      {"(-onerror 5 (-sequence ((-SUBSCRIPT v (9)) 1)))", "5"},
+      {"(-sequence (" + counter + "(SmartInteg f 0 0) (-EQUALS c (-mult 2 n))))", "1"},
+      {"(-sequence (" + counter + "(-localassign b (SmartInteg f 0 0)) (-EQUALS c (-mult 2 n))))", "1"},
+      {"(-sequence (" + counter + "(-for k (-range 1 3) (SmartInteg f 0 0)) (-EQUALS c (-mult 4 n))))", "1"},
+  });
+}
+
 TEST(Language, InlinedFunctionsBehaveAsCalled) {
   expect_results({
       {"(-let ((f (-lambda (n) (if n 1 2)))) (-plus (f five) (f zero)))", "3"},

@@ -107,16 +107,22 @@ TEST(BasePack, AnyArgumentsGiveAValueOrAnError) {
       "(-mkList 0 2 1e308 m .. \"a\" (-mkMatrix 0 0) (-mkMatrix 2 2 1 \"a\" 3 4) (-mkRange 0 1)"
       " (-mkList) (-mkList (-mkList) 1) (-mkPair 1 2) (-ExtractUnit s) (-lambda () 0))");
   const elements kinds(as<sList>(samples)->_list);
-  for (const char* name : {"-sub",           "-mult",
-                           "-better_POWER",  "-sqrt",
-                           "-EQUALS",        "-EvalBoolSequence",
-                           "-or_op",         "-mkMatrix",
-                           "-aref2",         "-set_aref2",
-                           "-set_colref",    "-mkRange",
-                           "-prod_op",       "-range_loop",
-                           "-mkUnitedValue", "-DimsLikePower",
-                           "-DimsLikeRoot",  "-SetArefDims",
-                           "-mkEnv",         "rnd"}) {
+  // clang-format off
+  static constexpr const char* kNames[] = {
+      "-plus", "-sub", "-mult", "-div", "-better_POWER", "-NEG", "-sqrt", "SmartInteg", "rnd", "time",
+      "-LTHAN", "-LTEQ", "-GTHAN", "-GTEQ", "-EQUALS", "-NOTEQUALS", "-EvalBoolSequence",
+      "-and_func", "-or_func", "-and_op", "-or_op", "-ov_if", "-available", "IsLambda", "error",
+      "-mkList", "-mkListOfUV", "-mkListWithUnits", "-mkListAllowAllUnits", "-mkPair", "-mkError",
+      "-mkMatrix", "rows", "cols", "-aref1", "-aref2", "-colref", "-originate",
+      "-set_aref1", "-set_aref2", "-set_colref", "-set_symbolic_subscript",
+      "-mkRange", "not_empty", "-sum_op", "-prod_op", "-range_sum", "-range_product", "-range_loop",
+      "-mkUnitedValue", "-ValueOf", "-ExtractUnit", "-StripUnit", "-VDimless", "-uvDimless1",
+      "-EqDims", "-EqDimsDimless", "-DimsLikeMult", "-DimsLikeDiv", "-DimsLikePower",
+      "-DimsLikeRoot", "-uvDimsLikeRoot", "-DimsLikemkMatrix", "-DimsLikeSolveHack",
+      "-SetArefDims", "-AbsUnit", "-uvAbsUnit", "-LambdaUnitOf", "-DoPlot", "-mkEnv",
+  };
+  // clang-format on
+  for (const char* name : kNames) {
     const int arity = descriptor(name).arity();
     for (sAnyval* a : kinds) {
       for (sAnyval* b : kinds) {
