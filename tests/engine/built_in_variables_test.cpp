@@ -43,6 +43,8 @@ TEST_F(BuiltIns, AreReadBackWithTheirTypes) {
   int whole = 1;
   EXPECT_EQ(settings->GetCTOL(&real), S_FALSE);
   EXPECT_EQ(real, 0);
+  EXPECT_EQ(settings->GetORIGIN(&whole), S_FALSE);
+  EXPECT_EQ(whole, 0);
   settings->SetCTOL(0.25);
   EXPECT_EQ(settings->GetCTOL(&real), S_OK);
   EXPECT_EQ(real, 0.25);

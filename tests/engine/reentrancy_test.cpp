@@ -111,6 +111,40 @@ TEST_F(Reentrancy, ReadingAVariableThatDependsOnTheRunningOneSpoilsNothing) {
   EXPECT_EQ(value(sum), "110");
 }
 
+// The edit comes when the region's code has read its names and is done, but before the result is
+// kept. That result must not outlive the edit.
+TEST_F(Reentrancy, AChangeMadeWhileAStepRunsIsNotKept) {
+  value(y);
+  const struct {
+    const char* region;
+    std::function<void(RequestHandle)> edit;
+    const char* after;  // Null where the value cannot be foretold.
+  } cases[] = {
+      {"y",
+       [&](RequestHandle region) {
+         RequestHandle nearer;
+         server->addBefore(region, request("(-DEFINE y 5)"), &nearer);
+       },
+       "5"},
+      {"w", [&](RequestHandle) { settings->DefineVariable("w", read("3")); }, "3"},
+      {"(rnd 1)", [&](RequestHandle) { settings->SetSeed(2); }, nullptr},
+  };
+  for (const auto& [text, edit, after] : cases) {
+    SCOPED_TRACE(text);
+    const auto region = add(text);
+    sink.events.clear();
+    sink.once({kNoRequest, Sink::kEvaluated}, [&] { edit(region); });
+    value(region);
+    EXPECT_THAT(sink.take(kStatusStale), Contains(region));
+    sink.events.clear();
+    const std::string again = value(region);
+    EXPECT_THAT(sink.take(kStatusComputing), Contains(region));
+    if (after != nullptr) {
+      EXPECT_EQ(again, after);
+    }
+  }
+}
+
 TEST_F(Reentrancy, ASinkCanKeepEventsFromLaterSinks) {
   Sink later;
   const Subscription second(server.get(), static_cast<IRekonClient*>(&later));
@@ -143,7 +177,16 @@ TEST_F(Reentrancy, RandomCallsFromEveryKindOfEventLeaveNoWrongValueOnShow) {
     const std::string text = "(-DEFINE " + name() + " (-plus " + name() + " w))";
     const RequestHandle h = regions[random() % regions.size()];
     sAnyval* ignored;
-    switch (random() % 9) {
+    switch (random() % 12) {
+      case 9:
+        return void(settings->UndefineVariable(std::string(1, "wxyz"[random() % 4]).c_str()));
+      case 10:
+        return void(settings->DefineVariable(name().c_str(), read(random() % 2 ? "1" : "w")));
+      case 11: {
+        RequestHandle top;
+        server->addBefore(kFirstRequest, request(text.c_str()), &top);
+        return regions.push_back(top);
+      }
       case 0:
         return regions.push_back(add(text.c_str(), h));
       case 1:

@@ -25,6 +25,7 @@ TEST(NewEngine, RefusesWorkUntilItHasACollector) {
   EXPECT_EQ(server->addAfter(kLastRequest, nullptr, &h), E_FAIL);
   EXPECT_TRUE(FAILED(server->Initialize(0, 1, nullptr, nullptr, nullptr, nullptr)));
   EXPECT_EQ(server->Initialize(0, 1, collector(), nullptr, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(FAILED(server->Initialize(0, 1, collector(), nullptr, nullptr, nullptr)));
   EXPECT_EQ(server->GetAllocator(&allocator), S_OK);
   EXPECT_EQ(allocator, gc());
 }
@@ -117,6 +118,29 @@ TEST_F(Server, HandlesThatNameNothingChangeNothing) {
   EXPECT_EQ(server->update(kNoRequest, request("3")), S_OK);
   EXPECT_EQ(value(kFirstRequest), "2");
   EXPECT_EQ(value(kLastRequest), "2");
+}
+
+// The order is read back from the handle above each region that goes.
+TEST_F(Server, TheFirstPlaceIsBehindTheBuiltInVariables) {
+  const auto later = add("1");
+  RequestHandle first, previous;
+  server->addBefore(kFirstRequest, request("2"), &first);
+  server->remove(later, &previous);
+  EXPECT_EQ(previous, first);
+
+  settings->SetTOL(1);
+  RequestHandle by_before, by_after;
+  server->addBefore(kFirstRequest, request("TOL"), &by_before);
+  server->addAfter(kFirstRequest, request("TOL"), &by_after);
+  server->remove(first, &previous);
+  EXPECT_EQ(previous, by_before);
+  server->remove(by_before, &previous);
+  EXPECT_EQ(previous, by_after);
+  server->remove(by_after, &previous);
+  sAnyval* tolerance = nullptr;
+  EXPECT_EQ(settings->GetVariableValueAt(previous, "TOL", &tolerance), S_OK);
+  server->remove(previous, &previous);
+  EXPECT_EQ(previous, kNoRequest);
 }
 
 TEST_F(Server, AUnitIsDividedOutAndFollowsItsDefinition) {
