@@ -1,4 +1,5 @@
-// What compiling costs. It should grow about as the program does.
+// What compiling costs. It should grow about as the program does: the program of 2,000
+// statements, with its 200 loops, should take at most about 15 times as long as the one of 200.
 #include <benchmark/benchmark.h>
 
 #include <string>

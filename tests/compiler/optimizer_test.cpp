@@ -83,6 +83,61 @@ TEST(Optimizer, SharingKeepsDifferentThingsApart) {
   });
 }
 
+TEST(Optimizer, KeepsEffectsAndWhatTheyChangeInOrder) {
+  expect_results({
+      // Each read of the matrix comes before the store that follows it.
+      {"(-sequence ((-localassign M (-mkMatrix 2 1 1 2)) (-localassign t (-SUBSCRIPT M (0)))"
+       " (-localassign (-SUBSCRIPT M (0)) (-SUBSCRIPT M (1))) (-localassign (-SUBSCRIPT M (1)) t) M))", "[2; 1]"},
+      {"(-sequence ((-localassign M (-mkMatrix 1 3 1 2 3)) (-for k (-range 0 1) (-sequence ((-localassign t (-SUBSCRIPT M (0 k)))"
+       " (-localassign (-SUBSCRIPT M (0 k)) (-SUBSCRIPT M (0 (-plus k 1)))) (-localassign (-SUBSCRIPT M (0 (-plus k 1))) t)))) M))", "[2 3 1]"},
+      // A call may assign what its function has captured: nothing read before it is reused after it.
+      {"(-sequence ((-localassign x 1) (-localassign bump (-lambda (d) (-localassign x (-plus x d))))"
+       " (-localassign a (-mult x 2)) (bump 1) (-localassign b (-mult x 2)) (bump 1) (-mkMatrix 1 3 a b (-mult x 2))))", "[2 4 6]"},
+      {"(-sequence ((-localassign x 1) (-localassign bump (-lambda (d) (-localassign x (-plus x d))))"
+       " (-for k (-range 1 3) (-sequence ((note (-mult x 2)) (bump k)))) x))", "7 | 2 4 8"},
+      {"(-sequence ((-localassign x 1) (-localassign y x) (-localassign bump (-lambda (d) (-localassign x d)))"
+       " (-ifblock (((bump 7) . five)) -NA) (-mkMatrix 1 2 x y)))", "[7 1]"},
+      {"(-sequence ((-localassign x 1) (-localassign get (-lambda (d) x)) (-localassign x 2) (-localassign a (get 0))"
+       " (-ifblock (((-localassign x 3) . five)) -NA) (-mkMatrix 1 2 a (get 0))))", "[2 3]"},
+      // A copy is not read from its source once the source has moved on, in this turn or the last.
+      {"(-sequence ((-localassign a 1) (-for k (-range 1 3) (-sequence ((-localassign b a) (-localassign a (-plus k 10)) (note b)))) b))",
+       "12 | 1 11 12"},
+      {"(-sequence ((-localassign x (-plus five 1)) (-ifblock (((-localassign y (-mult x 2)) . (-GTHAN x 3))) (-localassign y 0))"
+       " (-mkMatrix 1 2 x y)))", "[6 12]"},
+      // A handler sees every assignment made before the error, and none after it.
+      {"(-sequence ((-localassign x 0) (-onerror x (-sequence ((-localassign x 1) (-localassign x (-plus x 1)) (-div 1 zero) (-localassign x 5))))))",
+       "2"},
+      {"(-sequence ((-localassign x 0) (-localassign r (-onerror (-plus x 100) (-sequence ((-localassign x 1) (-localassign y (-SUBSCRIPT v (x)))"
+       " (-localassign x 2) (-localassign y (-SUBSCRIPT v (9))) (-localassign x 3) y)))) r))", "102"},
+      // A unit found by a check in a guarded region is not known where its handler has run.
+      {"(-sequence ((-localassign y (-onerror (-plus five 2) (-sequence ((-localassign z (-plus five len)) (-plus five m)))))"
+       " (-mkMatrix 1 2 y (-plus five 1))))", "[7 6]"},
+  });
+}
+
+TEST(Optimizer, MotionKeepsTheFirstTurnAsItWas) {
+  // What moves out is computed in the order in which it was needed.
+  const char* dependent = "(-sequence ((-localassign s 0) (-for k (-range 1 3) (-localassign s (-plus s (-plus (-mult (-sqrt five) 2) (-sqrt five))))) s))";
+  EXPECT_THAT(listing(dependent).in_loops, AllOf(Not(Contains("-sqrt")), Not(Contains("-mult"))));
+  expect_results({
+      {dependent, "20.12461179749811"},
+      // The loop is the first thing that the function does.
+      {"(-sequence ((-localassign f (-lambda (n) (-sequence ((-while (-LTHAN n 10) (-localassign n (-plus n (-sqrt five)))) n)))) (f 1)))",
+       "12.180339887498949"},
+      // The unit of x is checked in every turn; the first turn still reads the unit that x came with.
+      {"(-sequence ((-localassign x len) (-for k (-range 1 2) (-sequence ((note x) (-localassign x (-plus x len))))) x))", "9 m | 3 m 6 m"},
+      {"(-sequence ((-localassign x five) (-for k (-range 1 2) (-sequence ((note x) (-localassign x (-plus x len))))) x))",
+       "error: incompatible units | 5"},
+      {"(-sequence ((-localassign x len) (-for k (-range 1 2) (-sequence ((note x) (-localassign x (-plus x 1))))) x))",
+       "error: incompatible units | 3 m"},
+      // What raises an error leaves the loop as surely as a return does.
+      {"(-sequence ((-localassign z five) (-for k (-range 1 3) (-sequence ((-ifblock (((error \"first\") . (-EQUALS z 5))) -NA)"
+       " (-localassign w (-div 1 zero)))))))", "error: first"},
+      {"(-sequence ((-localassign x 0) (-for j (-range 1 2) (-onerror (note x) (-for k (-range 1 3) (-sequence ((-localassign x (-plus j k))"
+       " (-localassign y (-div 1 zero)))))))))", "3 | 2 3"},
+  });
+}
+
 // clang-format on
 
 }  // namespace

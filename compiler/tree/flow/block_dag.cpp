@@ -135,7 +135,11 @@ class block_dag {
 
   bool matches_compute(const dag_node& node, const asn_apply& call, std::size_t first) const {
     const asn_apply& other = *node.computation;
-    if (other.args.size() != call.args.size() || other.vectorize != call.vectorize) return false;
+    // Element by element, or symbolic, the same operands make another value.
+    if (other.args.size() != call.args.size() || other.vectorize != call.vectorize ||
+        other.symbolic != call.symbolic) {
+      return false;
+    }
     return std::equal(operands_.begin() + first, operands_.end(),
                       operands_.begin() + node.first_operand, [](dag_node* a, dag_node* b) {
                         return a == b ||
