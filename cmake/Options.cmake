@@ -31,6 +31,7 @@ if(REKON_FUZZ)
   set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
   set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${sanitizers} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize-address-use-after-return=never)  # Locals stay where the collector looks.
   add_link_options(${sanitizers})
 endif()
 
