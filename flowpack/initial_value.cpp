@@ -87,7 +87,7 @@ template <Method method>
 sAnyval* solve_saving_points(const SolverCall& call) {
   constexpr int kProbes = 100;
   Problem problem(call);
-  const auto capacity = static_cast<int>(std::round(call.number(call.last() - 1)));
+  const int capacity = call.integer(call.last() - 1);
   std::vector<std::pair<double, Vector>> saved;
   integrate_saving(problem.prepare(method, call.number(kAcc), kProbes), problem.y, problem.x1,
                    problem.x2, capacity, call.number(call.last()), [&](double x, VectorIn y) {
