@@ -18,21 +18,18 @@ add_compile_options(-Wall -Wextra -Werror -fno-semantic-interposition -fno-plt)
 # A folded expression must give the same bits as an interpreted one, so no fused multiply-add.
 add_compile_options(-ffp-contract=off)
 
-if(REKON_SANITIZE)
+# The fuzzers run under the same sanitizers as the sanitized tests, and every library is also
+# instrumented for coverage, so that the fuzzers can find their way into it.
+if(REKON_SANITIZE OR REKON_FUZZ)
   set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
   set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
   add_compile_options(${sanitizers} -fno-omit-frame-pointer)
-  add_compile_options(--param=asan-use-after-return=0)  # Locals stay where the collector looks.
+  # Locals stay where the collector looks.
+  add_compile_options($<IF:$<CXX_COMPILER_ID:Clang>,-fsanitize-address-use-after-return=never,--param=asan-use-after-return=0>)
   add_link_options(${sanitizers})
 endif()
-
 if(REKON_FUZZ)
-  # Every library is instrumented for coverage, so that the fuzzers can find their way into it.
-  set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
-  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
-  add_compile_options(${sanitizers} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
-  add_compile_options(-fsanitize-address-use-after-return=never)  # Locals stay where the collector looks.
-  add_link_options(${sanitizers})
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 find_package(PkgConfig REQUIRED)
