@@ -48,7 +48,10 @@ class Blocks final : public Compressor {
       : layout_(layout), codec_(std::move(codec)) {}
 
   bool describe(AVCodecParameters& stream) const override {
-    return avcodec_parameters_from_context(&stream, codec_.get()) >= 0;
+    if (avcodec_parameters_from_context(&stream, codec_.get()) < 0) return false;
+    stream.width = layout_.width;
+    stream.height = layout_.height;
+    return true;
   }
 
   bool compress(const std::uint8_t* bits, const Palette& palette, AVPacket& packet) override {

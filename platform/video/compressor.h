@@ -14,7 +14,8 @@ class Compressor {
   static std::unique_ptr<Compressor> full_frames(const PixelLayout& layout);
 
   // The default compressor; null when it cannot be had. It works on blocks of 4 by 4 pixels, so a
-  // picture is filled up to whole blocks by repeating its right and bottom edges.
+  // frame is filled up to whole blocks by repeating the picture's right and bottom edges. The
+  // stream states the picture's own size, and a reader cuts the filling away.
   static std::unique_ptr<Compressor> blocks(const PixelLayout& layout,
                                             const AVICOMPRESSOPTIONS& options);
 

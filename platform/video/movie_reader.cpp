@@ -28,8 +28,14 @@ class MovieReader::Decoder {
     codec_.reset(avcodec_alloc_context3(decoder));
     if (!codec_ || !packet_ || !frame_) return false;
     codec_->max_pixels = kMaxPixels;
-    return avcodec_parameters_to_context(codec_.get(), stream_->codecpar) >= 0 &&
-           avcodec_open2(codec_.get(), decoder, nullptr) >= 0;
+    if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return false;
+    if (const int side = block_side(stream_->codecpar->codec_id); side > 1) {
+      // The decoder is told the size of the blocks, and its pictures are cut to the stated size.
+      shown_ = {codec_->width, codec_->height};
+      codec_->width = FFALIGN(codec_->width, side);
+      codec_->height = FFALIGN(codec_->height, side);
+    }
+    return avcodec_open2(codec_.get(), decoder, nullptr) >= 0;
   }
 
   // Leaves the next frame in `frame_`.
@@ -38,7 +44,11 @@ class MovieReader::Decoder {
     while ((result = avcodec_receive_frame(codec_.get(), frame_.get())) == AVERROR(EAGAIN)) {
       if (!feed()) return false;
     }
-    return result >= 0;
+    if (result < 0) return false;
+    if (!shown_) return true;
+    frame_->crop_right = std::max(frame_->width - shown_->width, 0);
+    frame_->crop_bottom = std::max(frame_->height - shown_->height, 0);
+    return av_frame_apply_cropping(frame_.get(), AV_FRAME_CROP_UNALIGNED) >= 0;
   }
 
   std::optional<Picture> picture() {
@@ -62,6 +72,10 @@ class MovieReader::Decoder {
   }
 
  private:
+  // A stream whose codec works on whole blocks states the size of its pictures, and its frames
+  // hold the blocks that cover them, with the last ones filled out.
+  static int block_side(AVCodecID codec) { return codec == AV_CODEC_ID_MSVIDEO1 ? 4 : 1; }
+
   // At the end of the file, asks the codec for the frames that it still holds.
   bool feed() {
     do {
@@ -82,6 +96,11 @@ class MovieReader::Decoder {
 
   Owned<AVFormatContext> file_;
   const AVStream* stream_ = nullptr;
+  struct Size {
+    int width;
+    int height;
+  };
+  std::optional<Size> shown_;  // For a codec of blocks alone.
   Owned<AVCodecContext> codec_;
   Owned<AVPacket> packet_{av_packet_alloc()};
   Owned<AVFrame> frame_{av_frame_alloc()};

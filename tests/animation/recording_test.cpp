@@ -13,13 +13,16 @@ namespace {
 
 using testing::ElementsAre;
 
-// Odd widths leave padding in the rows. No bitmap here states its biSizeImage.
+// Odd widths leave padding in the rows, and sizes that are not whole blocks of the default
+// compressor are cut from larger frames. No bitmap here states its biSizeImage.
 const Shape kShapes[] = {
     {1, 37, 5},
     {4, 13, 6},
     {8, 16, 12},
     {8, 1, 1},
     {16, 7, 5},
+    {16, 2, 3},
+    {24, 33, 17},
     {24, 13, 7},
     {32, 6, 5},
     {8, 10, -9},
@@ -56,6 +59,8 @@ struct Summary {
     const Owned<AVFormatContext> file(opened);
     AVStream* stream = file->streams[0];
     codec = stream->codecpar->codec_id;
+    width = stream->codecpar->width;
+    height = stream->codecpar->height;
     frames = stream->nb_frames;
     rate = av_q2d(stream->avg_frame_rate);
     for (int i = 0; i < avformat_index_get_entries_count(stream); ++i) {
@@ -64,6 +69,8 @@ struct Summary {
   }
 
   AVCodecID codec = AV_CODEC_ID_NONE;
+  int width = 0;
+  int height = 0;
   int frames = 0;
   double rate = 0;
   std::string index;
@@ -126,10 +133,14 @@ TEST_F(Recording, EveryKindOfBitmapReadsBackAcrossAPaletteChange) {
       const Summary summary(file);
       EXPECT_EQ(summary.frames, 4);
       EXPECT_EQ(summary.index, "KKKK");
+      EXPECT_EQ(summary.width, shape.width);
+      EXPECT_EQ(summary.height, std::abs(shape.height));
       const auto pictures = pictures_of(file);
       ASSERT_EQ(pictures.size(), 4u);
       for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(pictures[n].time, std::chrono::milliseconds(100 * n));
+        EXPECT_EQ(pictures[n].width, shape.width);
+        EXPECT_EQ(pictures[n].height, std::abs(shape.height));
         if (exact) {
           EXPECT_EQ(pictures[n].pixels, frames[n].pixels) << "frame " << n;
         } else {
