@@ -34,6 +34,12 @@ class Propagator {
   Propagator(asn_lambda* lambda, int& inline_budget) : lambda_(lambda), budget_(inline_budget) {}
 
   void Run() {
+    // Normalising a lambda links its parameters to the part variables that its first statements
+    // compute. A lambda that an expansion has just made comes here without an analysis to undo
+    // that, and the link would turn those statements into copies of their own targets.
+    for (asn_variable* parameter : lambda_->parameters) {
+      parameter->value_variable = parameter->unit_variable = nullptr;
+    }
     out_.reserve(lambda_->code.size());
     for (Statement statement : lambda_->code) optimize(statement);
     lambda_->code.assign(out_.begin(), out_.end());

@@ -55,6 +55,10 @@ TEST(Language, Units) {
       {"(-sequence ((-ifblock (((-plus len 1) . zero)) -NA) (-mult len 2)))", "6 m"},
       {"(-sequence ((-onerror 0 (-plus len 1)) (-mult len 2)))", "6 m"},
       {"(-sequence ((-localassign t 0) (-better_POWER 2 t) (-plus t len)))", "3 m"},
+      // The unit version of a lambda, made while the optimiser runs, has parameters of its own.
+      {"((-LambdaUnitOf (-lambda (x) x)) len)", "<unit m>"},
+      {"((-LambdaUnitOf (-lambda (x) (-mult x x))) len)", "<unit m^2>"},
+      {"((-LambdaUnitOf (-lambda (x y) (-mult (-mult x y) s))) len kg)", "<unit kg m s>"},
   });
 }
 
