@@ -47,7 +47,7 @@ int IsVFWVersionOK();
 int SetAVICompressionOptions(HWND parent);
 // Starts a file of frames like `dib`, whose pixels are not read, and fills in a biClrUsed of 0.
 // A recording that is still open is finished first; if that brings a failure to light, it is the
-// answer and nothing is started.
+// answer and nothing is started. A start that is refused makes no file and leaves an older one be.
 HRESULT InitAVIStream(void* dib, const char* file, int frames_per_second);
 // Appends a frame, which must have the size and depth of the first. Its colour table is not read.
 HRESULT WriteAVIStream(const void* dib);

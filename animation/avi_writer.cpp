@@ -126,7 +126,7 @@ HRESULT InitAVIStream(void* block, const char* file, int frames_per_second) {
   const auto dib = Dib::at(block);
   if (!dib) return AVIERR_BADFORMAT;
   Recording& started = recording.emplace(dib->pixels);
-  // The caller's header changes only once there is a file for it.
+  // The caller's header changes only once the file and its streams are there to take it.
   if (const HRESULT result = started.open(file, frames_per_second); FAILED(result)) return result;
   state_colour_count(block, *dib);
   return started.set_format(*dib);

@@ -3,6 +3,9 @@
 // Open the file, create its stream, perhaps make a compressed stream over that, set the format of
 // the one that will be written, write, and release the file. Streams belong to their file and end
 // with it. Once a write to the disk has failed, every later frame and the release fail too.
+//
+// The file on the disk is made, or an older one cut short, only once its format is set, so a
+// recording that is refused before then leaves the disk as it was.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +71,8 @@ struct AviStream;
 
 enum : unsigned { OF_CREATE = 1 << 0, OF_WRITE = 1 << 1 };
 
-// `mode` must be OF_CREATE | OF_WRITE. Like the next two, it leaves `*out` alone when it fails.
+// `mode` must be OF_CREATE | OF_WRITE. Fails with AVIERR_FILEOPEN when the file could not be
+// written. Like the next two, it leaves `*out` alone when it fails.
 HRESULT AVIFileOpenA(AviFile** out, const char* name, unsigned mode);
 HRESULT AVIFileCreateStreamA(AviFile* file, AviStream** out, const AVISTREAMINFO& info);
 HRESULT AVIMakeCompressedStream(AviStream** out, AviStream* raw, const AVICOMPRESSOPTIONS& options);

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "platform/video/ffmpeg.h"
 #include "platform/video/movie_reader.h"
@@ -221,6 +223,43 @@ TEST_F(Recording, WritingNeedsAStream) {
   for (const int rate : {0, -1, 1001}) {
     EXPECT_EQ(InitAVIStream(bitmap.dib(), file.c_str(), rate), E_INVALIDARG);
     expect_no_stream();
+  }
+}
+
+TEST_F(Recording, ARefusedStartLeavesTheDiskAsItWas) {
+  struct Start {
+    FOURCC handler;
+    Shape shape;
+    std::string name;
+    int rate;
+    HRESULT result;
+  };
+  const Start starts[] = {
+      {kFullFrames, {}, "movie.avi", 0, E_INVALIDARG},
+      {kDefaultCompressor, {}, "movie.avi", -1, E_INVALIDARG},
+      {kFullFrames, {}, "movie.avi", 1001, E_INVALIDARG},
+      {kFullFrames, {.height = 0}, "movie.avi", 10, AVIERR_BADFORMAT},
+      // Wider than the default compressor takes.
+      {kDefaultCompressor, {.width = 1 << 21, .height = 1}, "movie.avi", 10, AVIERR_NOCOMPRESSOR},
+      {kFullFrames, {}, "no/movie.avi", 10, AVIERR_FILEOPEN},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(testing::Message() << "start " << &start - starts);
+    choose_handler(start.handler);
+    Bitmap bitmap(start.shape);
+    const std::filesystem::path path = folder / start.name;
+    const auto refuse = [&] {
+      EXPECT_EQ(InitAVIStream(bitmap.dib(), path.c_str(), start.rate), start.result);
+      EXPECT_EQ(CloseAVIStream(), S_OK);
+    };
+    refuse();
+    EXPECT_FALSE(exists(path));
+    if (!exists(path.parent_path())) continue;
+
+    std::ofstream(path) << "an older file";
+    refuse();
+    EXPECT_EQ((std::stringstream() << std::ifstream(path).rdbuf()).str(), "an older file");
+    remove(path);
   }
 }
 
