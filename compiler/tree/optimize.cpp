@@ -47,7 +47,9 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     changed = false;
     InferUnits(root);
-    PropagateAndInline(root, inline_budget);
+    // The code that a jump on a constant skips outlives the first pass. The functions that it
+    // calls may be known only after the flow passes, and its wrong argument counts still count.
+    PropagateAndInline(root, inline_budget, pass > 1);
     if (changed) AnalyzeTree(root);
     if (use_flow_graph) {
       ForEachLambda(root, OptimizeLambda);

@@ -4,6 +4,7 @@
 
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/normalize.h"
+#include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
 #include "compiler/tree/simplify.h"
 #include "compiler/tree/statements.h"
@@ -31,7 +32,8 @@ bool MayYieldNothing(const asn_lambda& lambda) {
 
 class Propagator {
  public:
-  Propagator(asn_lambda* lambda, int& inline_budget) : lambda_(lambda), budget_(inline_budget) {}
+  Propagator(asn_lambda* lambda, int& inline_budget, bool decide_branches)
+      : lambda_(lambda), budget_(inline_budget), decide_branches_(decide_branches) {}
 
   void Run() {
     // Normalising a lambda links its parameters to the part variables that its first statements
@@ -58,12 +60,16 @@ class Propagator {
         MarkChanged();
       }
     });
-    if (asn_lambda* inner = as<asn_lambda>(statement.value)) Propagator(inner, budget_).Run();
+    if (asn_lambda* inner = as<asn_lambda>(statement.value)) {
+      Propagator(inner, budget_, decide_branches_).Run();
+    }
+    if (as<asn_label>(statement.value)) reachable_ = true;
     if (asn_apply* call = as<asn_apply>(statement.value)) {
       if (Expand(statement.target, *call) || Inline(statement.target, *call)) return MarkChanged();
       if (const asn_label* label = JumpTarget(statement); label && label->heads_loop) CloseLoop();
     }
     if (IsLoopHead(statement)) open_loops_.emplace_back();
+    if (Has(statement, kCallNoReturn)) reachable_ = false;
     if (statement.target != nullptr) SetBoundValue(statement.target, statement.value);
     if (!open_loops_.empty() && statement.target != nullptr && as<asn_variable>(statement.value)) {
       open_loops_.back().push_back(statement.target);
@@ -106,6 +112,8 @@ class Propagator {
   }
 
   bool Expand(asn_variable* target, asn_apply& call) {
+    const bool decides = call.calls(asn_op_branch_if) || call.calls(asn_op_branch_if_not);
+    if (decides && !decide_branches_) return false;
     asn* tree = expand_call(call);
     if (tree == nullptr) return false;
     Code steps;
@@ -122,6 +130,14 @@ class Propagator {
     const bool single_use = as<asn_variable>(call.head)->use_count <= 1;
     if (size > budget_ || (size > kSmallLambda && !single_use)) return false;
     if (!MayInline(*callee, call)) return false;
+    // The copy leaves no call to check when it runs, so a wrong count is the compilation's
+    // error. So it is in code that cannot run, which goes without being copied.
+    const int count = static_cast<int>(call.args.size());
+    if (!callee->accepts(count)) {
+      const bool too_few = count < callee->fixed_parameters();
+      ThrowCompileError(too_few ? "too few arguments" : "too many arguments", call.site.location);
+    }
+    if (!reachable_) return false;
     budget_ -= size;
 
     Code steps;
@@ -133,9 +149,8 @@ class Propagator {
     return true;
   }
 
-  // A wrong argument count is left for the call to report, if it is ever made.
   bool MayInline(const asn_lambda& callee, const asn_apply& call) const {
-    if (call.symbolic || !callee.accepts(static_cast<int>(call.args.size()))) return false;
+    if (call.symbolic) return false;
     if (call.vectorize && !(callee.flags & kLambdaIgnoresVectorize)) return false;
     if (inlining_.size() >= kMaxInlineDepth || std::ranges::count(inlining_, &callee) > 0) {
       return false;
@@ -149,6 +164,8 @@ class Propagator {
 
   asn_lambda* lambda_;
   int& budget_;
+  const bool decide_branches_;
+  bool reachable_ = true;  // No jump leads to the statements since the last exit.
   Code out_;
   // The copies made in each loop. A loop that has lost its jump stays open, which does no harm.
   std::vector<std::vector<asn_variable*>> open_loops_;
@@ -157,8 +174,8 @@ class Propagator {
 
 }  // namespace
 
-void PropagateAndInline(asn_lambda* root, int& inline_budget) {
-  Propagator(root, inline_budget).Run();
+void PropagateAndInline(asn_lambda* root, int& inline_budget, bool decide_branches) {
+  Propagator(root, inline_budget, decide_branches).Run();
 }
 
 }  // namespace rekon

@@ -1,6 +1,7 @@
 // What programs mean.
 #include <gtest/gtest.h>
 
+#include "compiler/tree/driver.h"
 #include "tests/compiler/harness.h"
 #include "tests/fixtures/fixtures.h"
 
@@ -141,7 +142,10 @@ TEST(Language, InlinedFunctionsBehaveAsCalled) {
       {"(-sequence ((-localassign n five) ((-lambda (k) (-localassign k 0)) n) n))", "5"},
       {"(-let ((f (-lambda (x) (-mult x x)))) (-vectorize (f v)))", "[1; 4; 9]"},
       {"(-vectorize ((-lambda (x) (-mult x x)) v))", "[1; 4; 9]"},
-      {"(-let ((f (-lambda (x) x))) (-onerror 7 (f 1 2)))", "7"},
+      // An inlined call is checked as it is compiled, a call that is made as it runs.
+      {"(-let ((f (-lambda (x) x))) (-onerror 7 (f 1 2)))", "error: too many arguments"},
+      {"(-let ((f (-lambda (x y) x))) (if zero (f 1) 3))", "error: too few arguments"},
+      {"(-let ((f (-lambda (x) x))) (-onerror 7 (-vectorize (f 1 2))))", "7"},
       {"(-sequence ((-localassign f (-lambda (x) (-ifblock ((1 . x)) -NA))) (-onerror 7 (f zero))))", "7"},
       {"((-lambda (x) x))", "error: too few arguments"},
       {"(-let ((f (-lambda (a -REST r) (-for x r (note (-plus a x)))))) (f 10 1 2))", "12 | 11 12"},
@@ -271,6 +275,18 @@ TEST(Errors, PointAtTheApplicationThatFailed) {
   const auto* error = as<sError>(run(compile(source)));
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->_error, static_cast<LocationTag>(source.find("(-div") + 1));
+}
+
+// The flow passes find that f is bound once and inline its calls, even those that cannot run.
+TEST(Errors, AWrongArgumentCountOfAnInlinedCallPointsAtTheCall) {
+  const std::string source = "(-sequence ((-localassign f (-lambda (x) x)) (if 0 (f 1 2) 3)))";
+  SetFlowGraphOptimization(false);
+  EXPECT_EQ(show(run(compile(source))), "3");
+  SetFlowGraphOptimization(true);
+  const auto* error = as<sError>(run(compile(source)));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), "too many arguments");
+  EXPECT_EQ(error->_error, static_cast<LocationTag>(source.find("(f 1 2)") + 1));
 }
 
 }  // namespace
