@@ -33,6 +33,13 @@ Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, En
   return gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
 }
 
+void ActionChain::record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name) {
+  record_read(alloc, names, fallback_name(defined_name(name)));
+  if (const char* plain = skip_font_prefix(name); plain != name) {
+    record_read(alloc, names, fallback_name(defined_name(plain)));
+  }
+}
+
 void ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::string_view text) {
   Name* name = names.intern(text);
   const Dependant self{position(), this};

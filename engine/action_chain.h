@@ -20,6 +20,10 @@ class ActionChain {
   // `env`, with every lookup recorded as a dependency of this step.
   Environment* tracking_env(IovAllocator* alloc, NameTable& names, Environment* env);
 
+  // Makes this step a reader of the built-in variable `name` alone: a definition of that name in
+  // the worksheet does not reach it, but defining or removing the built-in variable does.
+  void record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name);
+
   // Drops what came of this step, but not what it read. A sequence that is being computed goes on
   // to its end, and its result is not kept.
   void invalidate(NameTable& names);

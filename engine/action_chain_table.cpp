@@ -99,4 +99,24 @@ Environment* ActionChainTable::tracking_env(Environment* env) {
   return chain != nullptr ? chain->tracking_env(alloc_, names_, env) : env;
 }
 
+class ActionChainTable::BuiltInTrackingEnv final : public Environment {
+ public:
+  BuiltInTrackingEnv(ActionChainTable* table, Environment* inner) : table_(table), inner_(inner) {}
+
+  sAnyval* lookup(const char* name) override {
+    if (ActionChain* chain = table_->scheduler_.evaluating()) {
+      chain->record_built_in_read(table_->alloc_, table_->names_, name);
+    }
+    return inner_->lookup(name);
+  }
+
+ private:
+  ActionChainTable* table_;
+  Environment* inner_;
+};
+
+Environment* ActionChainTable::built_in_tracking_env(Environment* env) {
+  return gc_new<BuiltInTrackingEnv>(alloc_, this, env);
+}
+
 }  // namespace rekon

@@ -31,10 +31,15 @@ class ActionChainTable : public Traceable {
 
   // `env`, with its lookups recorded for the step that is running, if one is.
   Environment* tracking_env(Environment* env);
+  // `env`, each lookup in which makes the step that is running at that time, if one is, a reader
+  // of the built-in variable of that name alone.
+  Environment* built_in_tracking_env(Environment* env);
 
   Scheduler::Inquiry inquire() { return Scheduler::Inquiry(scheduler_); }
 
  private:
+  class BuiltInTrackingEnv;
+
   ActionChain* first_chain(Position* position) const;
   void invalidate_dependants(const Name* name, Position* origin);
 

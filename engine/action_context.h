@@ -12,6 +12,9 @@ struct ActionContext {
   IOvxComponent* compiler = nullptr;
   IOvxComponent* evaluator = nullptr;
   Environment* built_ins = nullptr;  // What is visible above the first region.
+  // The same, where a lookup makes the running step depend on the built-in variable alone, so
+  // that what the worksheet defines under the name does not reach the step.
+  Environment* watched_built_ins = nullptr;
 
   // Code whose parameters are the names that `env`, which may be null, leaves unresolved. Should
   // even an error fail to compile, that error value itself.

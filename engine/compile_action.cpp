@@ -38,8 +38,10 @@ class DefiningAction : public Action {
 };
 
 // Compiles twice. The draft shows which names are free. Then those that are built in, the operators
-// above all, are compiled into the code with their present values, and only they are read by this
-// step: a new value of any other name repeats no more than the evaluation.
+// above all, are compiled into the code with their present values. This step reads the values of
+// those names only, and of every other name no more than whether it is built in: a new value of
+// such a name repeats no more than the evaluation, but its becoming a built-in variable repeats
+// the compilation too.
 class CompileAction final : public DefiningAction {
  public:
   using DefiningAction::DefiningAction;
@@ -89,7 +91,7 @@ class CompileAction final : public DefiningAction {
     ChainBuilder known(context_.alloc);
     for (sAnyval* parameter : elements(free_names(draft.code))) {
       const std::string_view name = looked_up_name(parameter);
-      if (lookup(context_.built_ins, name) && !is<sRange>(value_part(lookup(env, name)))) {
+      if (lookup(context_.watched_built_ins, name) && !is<sRange>(value_part(lookup(env, name)))) {
         known.append(parameter);
       }
     }

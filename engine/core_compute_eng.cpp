@@ -46,9 +46,10 @@ HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, I
   Environment* known =
       make_env_chain(alloc, make_builtin_env(alloc, fm, resources->units.get(), &unit_system_),
                      make_anchored_env(alloc, &resources->table, &requests_.anchor()));
-  resources->context = {
-      alloc, resources->compiler.get(), this,
-      make_env_chain(alloc, make_symbolic_env(alloc), make_font_stripping_env(alloc, known))};
+  Environment* built_ins =
+      make_env_chain(alloc, make_symbolic_env(alloc), make_font_stripping_env(alloc, known));
+  resources->context = {alloc, resources->compiler.get(), this, built_ins,
+                        resources->table.built_in_tracking_env(built_ins)};
   resources_ = std::move(resources);
   return S_OK;
 } catch (const std::bad_alloc&) {

@@ -79,7 +79,8 @@ class NameTable {
 };
 
 // A name with a font prefix falls back on the built-in variable of its plain name, whatever the
-// worksheet has defined in between. Such readers are kept apart, under this name.
+// worksheet has defined in between. Such readers are kept apart, under this name, and so are those
+// that ask only whether a built-in variable of the name exists.
 inline std::string fallback_name(std::string_view plain) { return "_FONT_" + std::string(plain); }
 
 }  // namespace rekon

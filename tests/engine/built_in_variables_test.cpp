@@ -38,6 +38,47 @@ TEST_F(BuiltIns, StandAboveAllRegionsAndReachJustTheirReaders) {
   EXPECT_EQ(variable("TOL"), "4");
 }
 
+// A name that turns into a built-in variable, or stops being one, changes what is compiled into its
+// readers. Each reader, computed before the change and asked again after it, must answer as the
+// same region added afresh does.
+TEST_F(BuiltIns, ThatComeOrGoReachTheCompiledCodeOfTheirReaders) {
+  struct Change {
+    const char* name;
+    const char* value;  // Null removes the variable.
+  };
+  const struct {
+    std::vector<Change> before;
+    const char* above;
+    std::vector<Change> after;
+  } cases[] = {
+      {{}, "-PLACEHOLDER", {{"p", "(error \"boom\")"}, {"q", "(-range 1 2)"}}},
+      // The worksheet's own definition of p does not keep the change from the reader below it.
+      {{{"q", "(-range 1 2)"}}, "(-DEFINE p (-plus nothing 1))", {{"p", "1"}}},
+      {{{"p", "1"}, {"q", "(-range 1 2)"}}, "(-DEFINE p (-plus nothing 1))", {{"p", nullptr}}},
+  };
+  const auto apply = [&](const std::vector<Change>& changes) {
+    for (const auto& [name, text] : changes) {
+      if (text != nullptr) {
+        define(name, text);
+      } else {
+        settings->UndefineVariable(name);
+      }
+    }
+  };
+  constexpr const char* reader = "(-DEFINE y (-plus p q))";
+  for (int k = 0; const auto& [before, above, after] : cases) {
+    apply(before);
+    const auto first = add(above);
+    const auto incremental = add(reader);
+    value(incremental);
+    apply(after);
+    const auto fresh = add(reader);
+    EXPECT_EQ(value(incremental), value(fresh)) << "case " << k++;
+    for (const auto h : {fresh, incremental, first}) server->remove(h, nullptr);
+    for (const char* name : {"p", "q"}) settings->UndefineVariable(name);
+  }
+}
+
 TEST_F(BuiltIns, AreReadBackWithTheirTypes) {
   double real = 1;
   int whole = 1;
