@@ -12,8 +12,11 @@ volatile std::sig_atomic_t interrupt_seen = 0;
 
 Console::Console() {
   struct sigaction action {};
+  // Only a flag is set, so the handler is safe at any moment. It stays in place: a further Ctrl-C,
+  // which arrives as soon as a user grows impatient, must not end the process before it has
+  // written what it computed.
   action.sa_handler = [](int) { interrupt_seen = 1; };
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
 

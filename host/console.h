@@ -10,7 +10,7 @@ namespace rekon {
 
 class Console final : public ComObject<IContinue> {
  public:
-  // From now on Ctrl-C asks the computation to stop; a second one ends the process.
+  // From now on Ctrl-C asks the computation to stop; any further one changes nothing.
   Console();
 
   bool interrupted() const;

@@ -205,6 +205,18 @@ TEST(Host, CtrlCStopsAnEndlessComputation) {
   }
 }
 
+TEST(Host, FurtherCtrlCsDoNotLoseTheOutput) {
+  for (const int signals : {2, 3, 5, 2, 3, 5}) {
+    HostProcess host({"/dev/stdin"}, "(-EVAL 1) (-EVAL (-while 1 (rnd 1))) (-EVAL 3) (@show)");
+    EXPECT_EQ(host.read_line(), "1: 1");
+    host.interrupt(signals);
+    const Outcome outcome = host.finish();
+    EXPECT_THAT(outcome.out, StartsWith("2: error: interrupted")) << signals << " signals";
+    EXPECT_EQ(std::ranges::count(outcome.out, '\n'), 1);
+    EXPECT_EQ(outcome.status, 130);
+  }
+}
+
 TEST(Host, AnEditReachesTheEndOfALongSheet) {
   std::string sheet = "(-DEFINE x 0)";
   for (int k = 0; k < 5000; ++k) sheet += "(-DEFINE x (-plus x 1))";

@@ -51,7 +51,13 @@ HostProcess::HostProcess(std::vector<std::string> arguments, const std::string& 
 
 std::string HostProcess::read_line() { return read_until(out_, '\n'); }
 
-void HostProcess::interrupt() { kill(id_, SIGINT); }
+void HostProcess::interrupt(int times) {
+  for (int k = 0; k < times; ++k) {
+    // Some go at once and some a millisecond later, after the first has surely been handled.
+    if (k % 2 == 0 && k > 0) usleep(1000);
+    kill(id_, SIGINT);
+  }
+}
 
 Outcome HostProcess::finish() {
   const std::string out = read_until(out_, EOF);

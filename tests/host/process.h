@@ -21,7 +21,8 @@ class HostProcess {
 
   // Waits for the next line of output.
   std::string read_line();
-  void interrupt();
+  // Sends SIGINT `times` times, in quick succession as an impatient user would.
+  void interrupt(int times = 1);
   // Waits for the end, which every process must be given.
   Outcome finish();
 
