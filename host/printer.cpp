@@ -14,6 +14,11 @@ namespace {
 constexpr std::size_t kLongestText = std::size_t{1} << 29;
 constexpr std::size_t kTextBetweenPolls = 1 << 20;
 
+// A number whose first digit stands for 10^k is shown plainly for k in [lowest, first shown): from
+// 0.0001 to about where a double stops holding every whole number.
+constexpr int kLowestPlainExponent = -4;
+constexpr int kFirstExponentShown = 16;
+
 class Printer {
  public:
   Printer(const BaseUnitNames& base_units, IContinue* interruption)
@@ -80,9 +85,41 @@ class Printer {
     }
   }
 
+  // The fewest digits that read back to `x`, plainly or with an exponent that has no '+' and no
+  // leading zeros.
   void print_real(double x) {
     char text[32];
-    out_.append(text, std::to_chars(text, text + sizeof text, x == 0 ? 0.0 : x).ptr);
+    const char* end =
+        std::to_chars(text, text + sizeof text, x == 0 ? 0.0 : x, std::chars_format::scientific)
+            .ptr;
+    std::string_view mantissa(text, end - text);
+    const std::size_t mark = mantissa.find('e');
+    if (mark ==
+        mantissa.npos) {  // No result is infinite or NaN, but such a one shows as what it is.
+      out_.append(mantissa);
+      return;
+    }
+    int exponent = 0;
+    std::from_chars(text + mark + (text[mark + 1] == '+' ? 2 : 1), end, exponent);
+    mantissa = mantissa.substr(0, mark);
+    if (exponent < kLowestPlainExponent || exponent >= kFirstExponentShown) {
+      out_.append(mantissa).append("e").append(std::to_string(exponent));
+      return;
+    }
+
+    if (mantissa.front() == '-') {
+      out_ += '-';
+      mantissa.remove_prefix(1);
+    }
+    std::string digits(mantissa.substr(0, 1));
+    if (mantissa.size() > 2) digits.append(mantissa.substr(2));  // Past the point.
+    if (exponent < 0) {
+      out_.append("0.").append(-exponent - 1, '0').append(digits);
+    } else if (const std::size_t whole = exponent + 1; digits.size() <= whole) {
+      out_.append(digits).append(whole - digits.size(), '0');
+    } else {
+      out_.append(digits, 0, whole).append(".").append(digits, whole);
+    }
   }
 
   void print_number(scalar_val z) {

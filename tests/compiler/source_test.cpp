@@ -238,7 +238,7 @@ std::string plot(const std::string& axes, const std::string& range_elements) {
 
 TEST(SourceCompiler, PlotsBecomeCallsWithATraceOfTheRightKind) {
   EXPECT_EQ(compiled(read(plot("(30)", "()"))),
-            "(<DoPlot> { : 6} { : 5} { : 4} { : 1} 1 0 0 0 11 2e+307 13 14 7 8 9 10 (<mkList>) "
+            "(<DoPlot> { : 6} { : 5} { : 4} { : 1} 1 0 0 0 11 2e307 13 14 7 8 9 10 (<mkList>) "
             "1 16 17 15 18 19 20 21)");
   const char* const traces[][3] = {
     {"(30)", "(31 32)", "(<mkList> (<mkPair> 0 (<mkPair> { : 30} { : 32})) (<mkPair> 0 (<mkPair> { : 30} { : 31})))"},

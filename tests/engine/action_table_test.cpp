@@ -207,7 +207,7 @@ class LongChain : public ActionTable {
 };
 
 TEST_F(LongChain, NeedsNoMachineStack) {
-  EXPECT_EQ(value(kLength - 1), "1e+05");
+  EXPECT_EQ(value(kLength - 1), "100000");
   table->remove(line(0));
   EXPECT_EQ(told.size(), kLength - 1u);
   EXPECT_EQ(value(kLength - 1), "99999");
@@ -219,7 +219,7 @@ TEST_F(LongChain, OfUnannouncedReadsOverflowsButRecovers) {
   ran.clear();
   for (Line& each : lines) table->value_at(&each);
   EXPECT_EQ(ran.size(), lines.size());
-  EXPECT_EQ(value(kLength - 1), "1e+05");
+  EXPECT_EQ(value(kLength - 1), "100000");
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ class LongSheet : public Worksheet {
 
 TEST_F(LongSheet, IsComputedFromItsEndAndInvalidatedFromItsHead) {
   // Asked for first, the end may find too little stack; such an answer is not kept.
-  EXPECT_THAT(value(shown), AnyOf("1e+05", "error: stack overflow"));
+  EXPECT_THAT(value(shown), AnyOf("100000", "error: stack overflow"));
   for (const RequestHandle h : definitions) value(h);
-  EXPECT_EQ(value(shown), "1e+05");
+  EXPECT_EQ(value(shown), "100000");
 
   sink.events.clear();
   update(head, "(-DEFINE x0 2)");

@@ -81,7 +81,7 @@ TEST_F(Arguments, OfInitialValueProblems) {
       {"(rkfixed 1 0 1 3e9 f)", "integer too large @4"},
       {"(rkfixed 1 0 1 -1e308 f)", "integer too small @4"},
       {"(rkfixed 1 0 1 1e-11 f)", "must be positive @4"},
-      {"(rkfixed 0 0 3e9 1 f)", "[0 0; 3e+09 0]"},
+      {"(rkfixed 0 0 3e9 1 f)", "[0 0; 3000000000 0]"},
       {"(rkfixed 1 0 1 1 builtin)", "must be function @5"},
       {"(Bulstoer 0 0 1 1 builtin 1)", "[0 0; 1 0]"},
       {"(bulstoer 0 0 1 1 builtin 2 0)", "[0 0; 1 0]"},

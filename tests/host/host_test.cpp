@@ -29,13 +29,42 @@ TEST(Host, PrintsEachKindOfValueOnOneLine) {
   expect_output({
       {"", ""},
       {"(-EVAL (-plus 0.1 0.2)) (-EVAL -0.0) (-EVAL 1e300) (-EVAL 2i)",
-       "1: 0.30000000000000004\n2: 0\n3: 1e+300\n4: 0+2i\n"},
+       "1: 0.30000000000000004\n2: 0\n3: 1e300\n4: 0+2i\n"},
       {"(-EVAL (-mult (-mkMatrix 2 2 1 2 3 (-sub 0.5 1i)) m))", "1: [1 2; 3 0.5-1i] m\n"},
       {"(-EVAL (-mkMatrix 1 2 (-mkMatrix 2 1 1 2) \"a\\\"\nb\"))", "1: [[1; 2] \"a\\\"\\nb\"]\n"},
       {"(-EVAL (-div (-mult kg (-sqrt m)) (-mult s A)))", "1: 1 kg m^0.5 s^-1 A^-1\n"},
       {"(-DEFINE f (-lambda (x) x)) (-EVAL f) f () 3", "2: <function>\n"},
       {"(-DEFINE x\n  (-plus 1 nowhere))", "1: error: undefined variable (2:12)\n"},
   });
+}
+
+TEST(Host, ShowsEachNumberInItsShortestText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0.0001", "0.0001"},
+      {"-0.00015", "-0.00015"},
+      {"9.5e-5", "9.5e-5"},
+      {"-1e-5", "-1e-5"},
+      {"5e-324", "5e-324"},
+      {"(-div 1 3)", "0.3333333333333333"},
+      {"3000", "3000"},
+      {"-2.5e6", "-2500000"},
+      {"123456.789", "123456.789"},
+      {"9999999999999998", "9999999999999998"},
+      {"1e16", "1e16"},
+      {"-1.5e21", "-1.5e21"},
+      {"1.7976931348623157e308", "1.7976931348623157e308"},
+      {"(-sub 1e-5 (-mult 2.5e-5 1i))", "1e-5-2.5e-5i"},
+      {"(-mult 1e21 1i)", "0+1e21i"},
+      {"(-mkMatrix 1 3 1e-7 -1e20 (-mult 0.001 1i))", "[1e-7 -1e20 0+0.001i]"},
+      {"(-mult 1e-6 (-better_POWER m 2))", "1e-6 m^2"},
+  };
+  std::string sheet, printed;
+  int region = 0;
+  for (const auto& [number, shown] : cases) {
+    sheet += "(-EVAL " + number + ")\n";
+    printed += std::to_string(++region) + ": " + shown + "\n";
+  }
+  expect_output({{sheet, printed}});
 }
 
 TEST(Host, PlacesAnErrorAtTheOperationThatFailed) {

@@ -33,7 +33,7 @@ TEST(BasePack, ArithmeticOnMatrices) {
       {"(-better_POWER (-mkMatrix 2 2 1 1 1 0) 11)", "[144 89; 89 55]"},
       {"(-better_POWER (-mkMatrix 2 2 1 2 3 4) 0)", "[1 0; 0 1]"},
       {"(-better_POWER (-mkMatrix 2 2 1 2 3 4) -1)", "[-2 1; 1.5 -0.5]"},
-      {"(-better_POWER (-mkMatrix 2 2 0 1e-30 2i 0) -1)", "[0 0-0.5i; 9.999999999999999e+29 0]"},
+      {"(-better_POWER (-mkMatrix 2 2 0 1e-30 2i 0) -1)", "[0 0-0.5i; 9.999999999999999e29 0]"},
       {"(-better_POWER (-mkMatrix 3 3 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9) -1)",
        "error: singularity"},
       {"(-better_POWER (-mkMatrix 1 1 4) 0.5)", "error: must be integer"},
