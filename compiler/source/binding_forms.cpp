@@ -47,7 +47,8 @@ std::uint32_t SourceCompiler::MarkerFlags(const sAnyval* marker) const {
   return flags;
 }
 
-// All the names are bound first, so every right side sees every one of them.
+// Each name is bound just before its own right side is compiled, so that a right side sees its own
+// name, which lets a function call itself, and the names before it, but none after it.
 sAnyval* SourceCompiler::CompileLet(sAnyval* definitions, sAnyval* body) {
   if (!is<sList>(definitions)) ThrowError("NoDefnListInLet");
   Scopes::Block scope(scopes_);
@@ -57,12 +58,10 @@ sAnyval* SourceCompiler::CompileLet(sAnyval* definitions, sAnyval* body) {
     if (list_length(sides->_list) != 2) ThrowError("DefnListLengthNot2", sides->_error);
     const auto* name = as<sIdentifier>(list_nth(sides->_list, 0));
     if (name == nullptr) ThrowError("LHSOfDefnNotIdentifier");
-    return Defn::mk(alloc_, scope.bind(name), list_nth(sides->_list, 1));
-  });
-  for (sAnyval* element : elements(defns)) {
-    auto* defn = static_cast<sDefn*>(element);
+    auto* defn = Defn::mk(alloc_, scope.bind(name), list_nth(sides->_list, 1));
     defn->_compiled_value = Compile(defn->_source_value);
-  }
+    return defn;
+  });
   sAnyval* compiled = Compile(body);
   return defns != nullptr ? aLet::mk(alloc_, defns, compiled, list_length(defns) + 1) : compiled;
 }

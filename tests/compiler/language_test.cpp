@@ -67,11 +67,12 @@ TEST(Language, Names) {
   expect_results({
       {"(-sequence ((-localassign five (-plus five 1)) five))", "6"},
       {"(-sequence ((-let ((a 1)) (-localassign b (-plus a five))) b))", "6"},
-      {"(-let ((a (-plus b 1)) (b five)) a)", "6"},
-      {"(-let ((f (-lambda () b)) (a (f)) (b five)) a)", "5"},
-      {"(-let ((even (-lambda (n) (if n (odd (-sub n 1)) 1))) (odd (-lambda (n) (if n (even (-sub n 1)) 0)))) (odd five))", "1"},
-      // d belongs to the cycle only by way of b, and runs a, which needs c.
-      {"(-let ((a (-lambda (n) (if n (-plus (b 0) d) (c 1)))) (b (-lambda (n) (a n))) (d (b 0)) (c (-lambda (n) (-plus n five)))) d)", "6"},
+      // A right side sees its own name and those before it; a later name keeps its outer meaning.
+      {"(-let ((a (-plus five 1)) (five 2)) a)", "6"},
+      {"(-let ((f (-lambda () five)) (a (f)) (five 2)) a)", "5"},
+      {"(-let ((even (-lambda (n) (if n (odd (-sub n 1)) 1))) (odd (-lambda (n) (if n (even (-sub n 1)) 0)))) (odd five))", "error: undefined variable"},
+      // a calls itself, and each of the others what comes before it.
+      {"(-let ((c (-lambda (n) (-plus n five))) (a (-lambda (n) (if n (-plus (a 0) 1) (c 1)))) (b (-lambda (n) (a n))) (d (b 1))) d)", "7"},
       {"(-sequence ((-localassign x 1) (-plus x (-sequence ((-localassign x 10) x)))))", "11"},
       {"(-sequence ((-ifblock (((-localassign x 1) . zero)) -NA) x))", "0"},
       {"(-localassign (-plus five 1) 2)", "error: cannot be defined"},
