@@ -38,7 +38,7 @@ sAnyval* RunStages(sAnyval* value) {
   }
   NormalizeTree(root);
   OptimizeTree(root, flow_graph_enabled);
-  sLambda* compiled = EmitTree(root);
+  sLambda* compiled = EmitTree(root, flow_graph_enabled);
   return is<sLambda>(value) ? compiled : compiled->_body;
 }
 

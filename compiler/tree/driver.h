@@ -22,6 +22,8 @@ sAnyval* CompileExpression(sAnyval* value, IFunctionManager* functions, IovAlloc
 bool IsTreeCompilerBusy();
 
 // The flow-graph passes are on unless this turns them off, which is for comparing against them.
+// Off, the code is also emitted as the other stages leave it, without the copies that the passes
+// take out.
 void SetFlowGraphOptimization(bool enabled);
 
 }  // namespace rekon

@@ -128,13 +128,15 @@ class Emitter {
 
 }  // namespace
 
-sLambda* EmitTree(asn_lambda* root) {
-  ForEachLambda(root, [](asn_lambda* lambda) {
-    flow_graph graph(lambda);
-    CoalesceCopies(graph);
-    SinkLoopResults(graph);
-    graph.generate();
-  });
+sLambda* EmitTree(asn_lambda* root, bool use_flow_graph) {
+  if (use_flow_graph) {
+    ForEachLambda(root, [](asn_lambda* lambda) {
+      flow_graph graph(lambda);
+      CoalesceCopies(graph);
+      SinkLoopResults(graph);
+      graph.generate();
+    });
+  }
   MarkSharedArrays(root);
   return Emitter(root, nullptr).emit();
 }

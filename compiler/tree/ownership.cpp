@@ -141,7 +141,8 @@ class LentArrays {
 void MarkInLambda(asn_lambda* lambda, const Variables& writable) {
   flow_graph graph(lambda);
   const LentArrays lent(graph);
-  Liveness liveness(graph);
+  // Every statement runs now, including those that the passes would have dropped.
+  Liveness liveness(graph, Readers::kAll);
   for (int block = 0; block < graph.size(); ++block) {
     Code reversed;
     liveness.WalkBackwards(block, [&](int i) {

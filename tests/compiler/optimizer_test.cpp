@@ -90,6 +90,9 @@ TEST(Optimizer, KeepsEffectsAndWhatTheyChangeInOrder) {
        " (-localassign (-SUBSCRIPT M (0)) (-SUBSCRIPT M (1))) (-localassign (-SUBSCRIPT M (1)) t) M))", "[2; 1]"},
       {"(-sequence ((-localassign M (-mkMatrix 1 3 1 2 3)) (-for k (-range 0 1) (-sequence ((-localassign t (-SUBSCRIPT M (0 k)))"
        " (-localassign (-SUBSCRIPT M (0 k)) (-SUBSCRIPT M (0 (-plus k 1)))) (-localassign (-SUBSCRIPT M (0 (-plus k 1))) t)))) M))", "[2 3 1]"},
+      // A store that nothing reads after it still runs in plain code, so it copies an array that a second name holds.
+      {"(-sequence ((-localassign M (-mkMatrix 1 2 3 4)) (-localassign (-SUBSCRIPT M (0 0)) 1) (-localassign N M) (-localassign (-SUBSCRIPT M (0 1)) 5) N))",
+       "[1 4]"},
       // A call may assign what its function has captured: nothing read before it is reused after it.
       {"(-sequence ((-localassign x 1) (-localassign bump (-lambda (d) (-localassign x (-plus x d))))"
        " (-localassign a (-mult x 2)) (bump 1) (-localassign b (-mult x 2)) (bump 1) (-mkMatrix 1 3 a b (-mult x 2))))", "[2 4 6]"},

@@ -6,7 +6,7 @@
 
 namespace rekon {
 
-Liveness::Liveness(flow_graph& graph) : graph_(graph) {
+Liveness::Liveness(flow_graph& graph, Readers readers) : graph_(graph), readers_(readers) {
   FindCrossingVariables();
   crossing_ = Bitset(bit_count_);
   live_in_.assign(graph.size(), crossing_);
@@ -58,7 +58,8 @@ void Liveness::StartAtEndOf(int number) {
 
 void Liveness::StepOver(Statement statement) {
   const asn_variable* target = statement.target;
-  const bool needed = !IsDroppable(statement) || (target != nullptr && is_live(target));
+  const bool needed = readers_ == Readers::kAll || !IsDroppable(statement) ||
+                      (target != nullptr && is_live(target));
   if (target != nullptr) Set(target, false);
   if (needed) ForEachUse(statement, [&](const asn_variable* variable) { Set(variable, true); });
 }

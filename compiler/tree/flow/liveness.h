@@ -11,9 +11,12 @@
 
 namespace rekon {
 
+// Which statements count as readers: those that the passes keep, or every one, as at emission.
+enum class Readers { kNeeded, kAll };
+
 class Liveness {
  public:
-  explicit Liveness(flow_graph& graph);
+  explicit Liveness(flow_graph& graph, Readers readers = Readers::kNeeded);
 
   // Calls `visit` with the index of each statement of a block, from the last to the first. During
   // the call the queries below answer for the point just after that statement.
@@ -44,6 +47,7 @@ class Liveness {
   void Set(const asn_variable* variable, bool live);
 
   flow_graph& graph_;
+  const Readers readers_;
   // Most variables are temporaries inside one block. Only the others have a bit in the blocks'
   // sets.
   std::vector<int> bit_;

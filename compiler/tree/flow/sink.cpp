@@ -36,7 +36,7 @@ void SinkCopies(basic_block& latch, basic_block& after, const Liveness& liveness
 
 void SinkLoopResults(flow_graph& graph) {
   if (std::ranges::none_of(graph.lambda()->code, IsLoopHead)) return;
-  const Liveness liveness(graph);
+  const Liveness liveness(graph, Readers::kAll);
   for (int number = 0; number < graph.size(); ++number) {
     basic_block& block = graph.blocks[number];
     if (block.target == kNoBlock || block.target > number || block.next == kNoBlock) continue;
