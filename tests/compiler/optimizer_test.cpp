@@ -93,6 +93,8 @@ TEST(Optimizer, KeepsEffectsAndWhatTheyChangeInOrder) {
       // A store that nothing reads after it still runs in plain code, so it copies an array that a second name holds.
       {"(-sequence ((-localassign M (-mkMatrix 1 2 3 4)) (-localassign (-SUBSCRIPT M (0 0)) 1) (-localassign N M) (-localassign (-SUBSCRIPT M (0 1)) 5) N))",
        "[1 4]"},
+      // A dead store whose unit is checked runs for its errors, and those of its value come first.
+      {"(-sequence ((-localassign M (-mkMatrix 1 1 10)) (-localassign (-SUBSCRIPT M (0 0)) (-div len zero)) 1))", "error: singularity"},
       // A call may assign what its function has captured: nothing read before it is reused after it.
       {"(-sequence ((-localassign x 1) (-localassign bump (-lambda (d) (-localassign x (-plus x d))))"
        " (-localassign a (-mult x 2)) (bump 1) (-localassign b (-mult x 2)) (bump 1) (-mkMatrix 1 3 a b (-mult x 2))))", "[2 4 6]"},

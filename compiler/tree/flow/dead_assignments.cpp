@@ -1,13 +1,43 @@
 #include <algorithm>
+#include <vector>
 
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/flow/liveness.h"
 #include "compiler/tree/flow/passes.h"
+#include "compiler/tree/operators.h"
 #include "compiler/tree/statements.h"
 
 namespace rekon {
+namespace {
+
+// An element store's unit is checked by a statement of its own, which stays for its error. Were the
+// store to go, its own errors and those of the value that it stores would go while the check's
+// stayed, although they come first. So a store into an array that a check reads runs for its
+// errors.
+void KeepCheckedStores(flow_graph& graph) {
+  std::vector<asn*> checked;
+  for (const basic_block& block : graph.blocks) {
+    for (Statement statement : block.statements) {
+      const asn_apply* check = MatchApplyOf(asn_op_setArefDims, statement.value);
+      if (check != nullptr && check->args.size() == 3) checked.push_back(check->args[2]);
+    }
+  }
+  if (checked.empty()) return;
+  for (const basic_block& block : graph.blocks) {
+    for (Statement statement : block.statements) {
+      asn_apply* store = as<asn_apply>(statement.value);
+      if (store == nullptr || !store->has(kCallStores) || store->args.size() < 2) continue;
+      const auto same = [&](asn* array) { return SameAtom(array, store->args[1]); };
+      if (std::ranges::any_of(checked, same)) store->site.guarded = true;
+    }
+  }
+}
+
+}  // namespace
 
 void PruneDeadAssignments(flow_graph& graph) {
+  KeepCheckedStores(graph);
+
   // Until the function makes its first closure, its captured variables are like any others. That is
   // what lets the zero that a local starts with go, and a local function become known.
   const Code& entry = graph.blocks.front().statements;
