@@ -91,12 +91,12 @@ void CProcessor::setLambdaParams(sAnyval* parameters) {
 }
 
 sAnyval* CProcessor::blockClose(sAnyval* call, sCons* arguments) {
-  // A region has room for the answer of one solver.
-  if (kind_ == StateKind::kFind) throw PPError("BadSolveBlock");
   kind_ = StateKind::kFind;
-
   const BlockCloser closer = *blockCloserOf(headOf(call));
+  // The integrator's answer stands in the region itself, so any number of them fit.
   if (closer == BlockCloser::kODESolve) return odeSolve(node_, arguments);
+  // But a region has room for the answer of one solver.
+  if (auxiliary_ != nullptr) throw PPError("BadSolveBlock");
   sAnyval* region = request_->_compute_request_type == _Define ? request_->_defn->_source_value
                                                                : request_->_anyval;
   const SolveRewriting rewriting =

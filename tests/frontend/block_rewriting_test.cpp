@@ -94,6 +94,28 @@ TEST(OdeRewriting, TheHighestDerivativeIsIsolated) {
   }
 }
 
+// An integration needs no request of its own, so it may share its region with others and with one
+// solver.
+TEST(OdeRewriting, EachCallInARegionIsRewritten) {
+  const Regions block = {"(-EQUALS (y' t) 1)", "(-EQUALS (y 0) 1)"};
+  const auto closed_by = [&](const std::string& close) {
+    Regions regions = block;
+    regions.push_back("(-EVAL " + close + ")");
+    return rewritten(regions);
+  };
+  const std::string ode = closed_by("(ODESolve 0 0 t 1)").at(1);
+  const std::string solver = closed_by("(Find 0 0 0 x)").at(0);
+  const std::pair<std::string, Regions> cases[] = {
+      {"(-plus (ODESolve 0 0 t 1) (ODESolve 0 0 t 1))",
+       {"-PLACEHOLDER", "(-plus " + ode + " " + ode + ")"}},
+      {"(-plus (ODESolve 0 0 t 1) (Find 0 0 0 x))",
+       {solver, "(-plus " + ode + " (-RAW_ERROR -solve-tmp))"}},
+      {"(-plus (Find 0 0 0 x) (ODESolve 0 0 t 1))",
+       {solver, "(-plus (-RAW_ERROR -solve-tmp) " + ode + ")"}},
+  };
+  for (const auto& [close, sent] : cases) EXPECT_EQ(closed_by(close), sent) << close;
+}
+
 TEST(OdeRewriting, ABlockThatIsNotUnderstoodGivesAnErrorExpression) {
   const std::string equation = "(-EQUALS (y' t) 1)";
   const std::string start = "(-EQUALS (y 0) 1)";

@@ -67,6 +67,7 @@ TEST(Requests, ABrokenRuleIsTheRegionsValue) {
       {true, "(-EVAL (Find 0 0 0 (-mkMatrix a b x)))", "BadSolveBlock"},
       {false, "(-EVAL (Maximize 0 0 0 f))", "BadSolveBlock"},
       {true, "(-EVAL (-plus (Find 0 0 0 x) (Find 0 0 0 y)))", "BadSolveBlock"},
+      {true, "(-EVAL (-plus (MinErr 0 0 0 x) (ODESolve 0 0 t 1) (Find 0 0 0 y)))", "BadSolveBlock"},
       {true, "(-EQUALS x (Find 0 0 0 y))", "BadSolveBlock"},
       {true, "(-EQUALS a b c)", "BadSolveBlock"},
       {true, "(-EVAL (Find 0 0 0 x (g 5)))", "PPNumInPlaceOfUnknown"},
