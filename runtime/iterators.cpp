@@ -82,10 +82,13 @@ class list_iterator final : public opIterator {
 
 }  // namespace
 
-range_iterator::range_iterator(const sRange& range)
-    : upcoming_(RealPart(range._initial)),
-      step_(RealPart(range._next) - upcoming_),
-      left_(RangeCount(upcoming_, RealPart(range._final), step_)) {}
+range_iterator::range_iterator(const sRange& range) {
+  const RangeSteps steps =
+      CountRange(RealPart(range._initial), RealPart(range._next), RealPart(range._final));
+  upcoming_ = steps.first;
+  step_ = steps.step;
+  left_ = steps.count;
+}
 
 opIterator* MakeIterator(IovAllocator* gc, sAnyval* value) {
   if (const auto* range = as<sRange>(value)) return gc_new<range_iterator>(gc, *range);

@@ -1,6 +1,7 @@
 // The values that a loop runs over.
 #pragma once
 
+#include "platform/values/failure.h"
 #include "runtime/slot.h"
 
 namespace rekon {
@@ -23,13 +24,17 @@ class range_iterator final : public opIterator {
  public:
   explicit range_iterator(const sRange& range);
 
+  // The elements come by repeated addition, and the end tolerance may count one that has passed
+  // the largest double. That one is an overflow.
   bool next() override {
     if (left_ == 0) return false;
+    current_.real = require_finite(upcoming_);
     --left_;
-    current_.real = upcoming_;
     upcoming_ += step_;
     return true;
   }
+  // Whether next() would throw, which the fast loop leaves to the slow one.
+  bool next_faults() const { return left_ != 0 && !std::isfinite(upcoming_); }
 
  private:
   double upcoming_;

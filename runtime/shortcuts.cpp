@@ -217,6 +217,7 @@ NextInRange: {
   const auto* cell = as<IteratorCell>(a().record);
   if (cell == nullptr || !cell->over_range) goto None;
   auto& range = static_cast<range_iterator&>(*cell->iterator);
+  if (range.next_faults()) [[unlikely]] goto None;
   const bool more = range.next();
   Assign(At(frame, step->destination), Slot::of_real(range.current().real));
   if (more) [[likely]] {

@@ -33,9 +33,10 @@ double bound_of(const sAnyval* value) {
 
 RangeSteps range_steps(const sRange* range) {
   const double first = bound_of(range->_initial);
-  const double step = bound_of(range->_next) - first;
+  const double next = bound_of(range->_next);
+  const double step = next - first;
   if (step == 0) return {first, step, 0};
-  const double steps = (bound_of(range->_final) - first) / step;
+  const double steps = StepsTo(first, next, bound_of(range->_final));
   const double count = std::trunc(steps + count_slack(first, step, steps)) + 1;
   if (!(count <= INT_MAX)) throw kRangeTooLong;
   return {first, step, static_cast<int>(std::max<double>(count, INT_MIN))};

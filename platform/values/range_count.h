@@ -1,6 +1,8 @@
 // How many turns a loop over a range takes.
 #pragma once
 
+#include <cmath>
+
 namespace rekon {
 
 inline constexpr char kRangeTooLong[] = "range too long";
@@ -18,14 +20,26 @@ struct RangeSteps {
   int count;
 };
 
+// (final - first) / (next - first). Where the bounds have opposite signs, either difference may
+// pass the largest double. Those of the halves cannot, and halving is exact for bounds that large.
+inline double StepsTo(double first, double next, double final) {
+  const double span = final - first;
+  const double step = next - first;
+  if (std::isfinite(span) && std::isfinite(step)) return span / step;
+  return (final / 2 - first / 2) / (next / 2 - first / 2);
+}
+
 // Steps that stand still or lead away from `final` make no turn. A billion steps throw
 // kRangeTooLong.
-inline int RangeCount(double start, double final, double step) {
+inline RangeSteps CountRange(double first, double next, double final) {
   constexpr double kMostSteps = 1e9;
-  if (step == 0 || (step > 0 ? final < start : final > start)) return 0;
-  const double steps = (final - start + kEndTolerance * step) / step;
+  const double step = next - first;
+  if (step == 0 || (step > 0 ? final < first : final > first)) return {first, step, 0};
+  const double span = final - first + kEndTolerance * step;
+  const double steps =
+      std::isfinite(span) ? span / step : StepsTo(first, next, final) + kEndTolerance;
   if (!(steps < kMostSteps)) throw kRangeTooLong;
-  return static_cast<int>(steps + 1);
+  return {first, step, static_cast<int>(steps + 1)};
 }
 
 }  // namespace rekon

@@ -272,10 +272,18 @@ TEST(Language, IndicesCountFromTheOrigin) {
 // clang-format on
 
 TEST(Errors, PointAtTheApplicationThatFailed) {
-  const std::string source = "(-plus 1 (-let ((f (-lambda (x) (-div 1 x)))) (f zero)))";
-  const auto* error = as<sError>(run(compile(source)));
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->_error, static_cast<LocationTag>(source.find("(-div") + 1));
+  // Each source, and the text at whose start its error points.
+  const std::pair<std::string, std::string> cases[] = {
+      {"(-plus 1 (-let ((f (-lambda (x) (-div 1 x)))) (f zero)))", "(-div"},
+      // The last element of the range passes the largest double.
+      {"(-plus 1 ((-lambda (x) (-for k (-range x 8.976935e307 1.797693e308) k)) 7.976935e307))",
+       "k (-range"},
+  };
+  for (const auto& [source, place] : cases) {
+    const auto* error = as<sError>(run(compile(source)));
+    ASSERT_NE(error, nullptr) << source;
+    EXPECT_EQ(error->_error, static_cast<LocationTag>(source.find(place) + 1)) << source;
+  }
 }
 
 // The flow passes find that f is bound once and inline its calls, even those that cannot run.

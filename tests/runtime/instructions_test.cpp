@@ -218,6 +218,10 @@ TEST(Instructions, Loops) {
       {range(1, 2, 0), "| error: empty iterator"},
       {range(1, 1, 5), "| error: empty iterator"},
       {range(0, 1, 1e9), "| error: range too long"},
+      // Counting takes an end point that the additions overshoot, here past the largest double.
+      {range(1.5976935e308, 1.6976935e308, 1.797693e308),
+       "1.5976935e308 1.6976935e308 | error: overflow"},
+      {range(-1e308, -5e307, 1e308), "-1e308 -5e307 0 5e307 1e308 | 1e308"},
       {list({number(1), range(1, 2, 1e300)}), "1 | error: range too long"},
       {matrix(2, 2, "(1 2i \"a\" 4)"), "1 \"a\" 0+2i 4 | 4"},
       {make_matrix(gc(), 0, 3), "| error: empty iterator"},

@@ -14,9 +14,7 @@ namespace rekon {
 namespace {
 
 RangeSteps steps_of(const sRange* range) {
-  const double first = real_of(range->_initial);
-  const double step = real_of(range->_next) - first;
-  return {first, step, RangeCount(first, real_of(range->_final), step)};
+  return CountRange(real_of(range->_initial), real_of(range->_next), real_of(range->_final));
 }
 
 // Takes the first value, the last, and perhaps the second. Without one the step is 1 or -1.

@@ -60,6 +60,7 @@ TEST(BasePack, SumsAndProductsOverRanges) {
       {"(-sum_op (-mkRange 0 (-mult 4 s) (-mult 2 s)) (-lambda (k) k))", "6 s"},
       {"(-prod_op (-mkRange 1 0 2) (-lambda (k) 5))", "error: empty iterator"},
       {"(-range_sum 0 1e300 (-lambda (k) k))", "error: range too long"},
+      {"(-sum_op (-mkRange -1e308 1e308 -9.9e307) (-lambda (k) 1))", "201"},
       {"(-mkRange 1 m)", "error: incompatible units"},
       {"(-mkRange 1e17 1e17)", "error: step lost in rounding"},
   });
