@@ -145,6 +145,9 @@ struct asn_apply : asn_of<NodeKind::kApply> {
   bool vectorize = false;
   bool symbolic = false;
   bool proven = false;  // A unit check that is known to pass.
+  // It applies a lambda where the lambda stands, which binds the arguments as a let binds a value:
+  // a bare zero stays one.
+  bool in_place = false;
 
   // The CallFlags of this call; those of an unknown function promise nothing.
   std::uint16_t flags() const;

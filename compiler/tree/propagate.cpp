@@ -1,6 +1,7 @@
 #include "compiler/tree/propagate.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/normalize.h"
@@ -11,6 +12,8 @@
 #include "compiler/tree/substitute.h"
 #include "compiler/tree/unit_facts.h"
 #include "platform/values/names.h"
+#include "platform/values/shared.h"
+#include "platform/values/units.h"
 
 namespace rekon {
 namespace {
@@ -18,6 +21,9 @@ namespace {
 // A lambda of more statements than this is inlined only where it has a single use.
 constexpr int kSmallLambda = 40;
 constexpr std::size_t kMaxInlineDepth = 16;
+
+// The depth to which MayBeUnitOfZero looks into the definitions of units.
+constexpr int kMaxUnitDepth = 8;
 
 // Returning "not available" is an error of the call, which a copy of the body would not raise.
 bool MayYieldNothing(const asn_lambda& lambda) {
@@ -29,6 +35,32 @@ bool MayYieldNothing(const asn_lambda& lambda) {
   }
   return mentioned;
 }
+
+// Whether `unit` may be the unit of zero when the code runs. A unit unpacked from a value never
+// is, nor is a power of a unit, nor a product or a fit of units that are not.
+bool MayBeUnitOfZero(asn* unit, int depth = 0) {
+  if (const sUnit* literal = LiteralOf<sUnit>(unit)) return unit_is_of_zero(literal);
+  if (const UnitFact fact = FactOf(unit); fact.known) return fact.may_be_zero;
+  const asn_variable* variable = as<asn_variable>(unit);
+  asn* definition = variable != nullptr ? variable->bound_value : nullptr;
+  if (definition == nullptr || depth == kMaxUnitDepth) return true;
+  if (definition->is_atom()) return MayBeUnitOfZero(definition, depth + 1);
+  const asn_apply* call = as<asn_apply>(definition);
+  if (call == nullptr || call->symbolic) return true;
+  if (call->calls(asn_op_unit_of) || call->calls(asn_op_DimsLikePower) ||
+      call->calls(asn_op_DimsLikeRoot)) {
+    return false;
+  }
+  if (call->calls(asn_op_EqDims) || call->calls(asn_op_DimsLikeMult) ||
+      call->calls(asn_op_DimsLikeDiv)) {
+    return std::ranges::any_of(call->args,
+                               [&](asn* argument) { return MayBeUnitOfZero(argument, depth + 1); });
+  }
+  return true;
+}
+
+// A zero that nothing folds, so that no one reads it as the bare zero of the source.
+asn* OpaqueZero(asn* zero) { return MakeApply(&asn_op_quote, {zero}); }
 
 class Propagator {
  public:
@@ -71,6 +103,7 @@ class Propagator {
     if (IsLoopHead(statement)) open_loops_.emplace_back();
     if (Has(statement, kCallNoReturn)) reachable_ = false;
     if (statement.target != nullptr) SetBoundValue(statement.target, statement.value);
+    NotePacking(statement);
     if (!open_loops_.empty() && statement.target != nullptr && as<asn_variable>(statement.value)) {
       open_loops_.back().push_back(statement.target);
     }
@@ -140,13 +173,74 @@ class Propagator {
     if (!reachable_) return false;
     budget_ -= size;
 
+    // A lambda that is applied where it stands binds its arguments as lets do. Any other call
+    // hands values over, and back.
+    const bool passes = !call.in_place;
     Code steps;
-    asn* value = SubstituteCall(*callee, call, lambda_, steps);
-    steps.push_back({target, value});
+    const Site site{call.site.location};
+    Normalizer normalizer(lambda_, steps, site);
+    asn_apply copied = call;
+    for (asn*& argument : copied.args) {
+      if (asn* passed = passes ? AsPassed(argument) : argument; passed != argument) {
+        argument = normalizer.NormalizeToValue(passed);
+      }
+    }
+    asn* value = SubstituteCall(*callee, copied, lambda_, steps);
+    const bool hands_back = passes && target != nullptr;
+    if (hands_back && !value->is_atom()) {
+      asn_variable* returned = MakeVariable();
+      normalizer.Adopt(returned);
+      steps.push_back({returned, value});
+      value = returned;
+    }
+    if (!hands_back) steps.push_back({target, value});
     inlining_.push_back(callee);
     for (Statement step : steps) optimize(step);
     inlining_.pop_back();
+    if (!hands_back) return true;
+
+    // What the copy gives back is known only now.
+    Code handing;
+    asn* result = Normalizer(lambda_, handing, site).normalize(AsPassed(value));
+    handing.push_back({target, result});
+    for (Statement step : handing) optimize(step);
     return true;
+  }
+
+  // A call hands over values, and a value never has the unit of zero: a bare zero arrives as a
+  // dimensionless zero. So the copy of a call takes its arguments, and gives its result, as this.
+  asn* AsPassed(asn* atom) const {
+    if (asn* known = BoundValueOf(atom)) atom = known;
+    if (IsLiteralNumber(atom, 0)) return OpaqueZero(atom);
+    if (PartOf(atom) != Part::kUnited) return atom;
+    asn* unit = KnownUnitPart(atom);
+    asn* value = KnownValuePart(atom);
+    if (unit != nullptr && value != nullptr) {
+      if (!MayBeUnitOfZero(unit)) return atom;
+    } else if (may_pack_zero_.contains(as<asn_variable>(atom))) {
+      // The parts may have been assigned since; the quantity holds what they were.
+      unit = unit_part(atom);
+      value = value_part(atom);
+    } else {
+      return atom;
+    }
+    if (IsLiteralNumber(value, 0)) value = OpaqueZero(value);
+    // The first power of a unit is that unit, except that it is never the unit of zero.
+    asn* plain = MakeApply(&asn_op_DimsLikePower, {unit, MakeLiteral(sComplexOne)});
+    return MakeUnitedApply(plain, value);
+  }
+
+  // A quantity packed from parts that are assigned again has no bound value here, yet the flow
+  // passes may read its unit as the part that it packed. So such packings that may hold the unit
+  // of zero are noted, and so are copies of them.
+  void NotePacking(Statement statement) {
+    const asn_variable* target = statement.target;
+    if (target == nullptr || target->holds != Part::kUnited) return;
+    const asn_apply* packing = MatchApplyOf(asn_op_uv, statement.value);
+    const bool copies = may_pack_zero_.contains(as<asn_variable>(statement.value));
+    if (copies || (packing != nullptr && MayBeUnitOfZero(packing->args[0]))) {
+      may_pack_zero_.insert(target);
+    }
   }
 
   bool MayInline(const asn_lambda& callee, const asn_apply& call) const {
@@ -170,6 +264,7 @@ class Propagator {
   // The copies made in each loop. A loop that has lost its jump stays open, which does no harm.
   std::vector<std::vector<asn_variable*>> open_loops_;
   std::vector<const asn_lambda*> inlining_;
+  std::unordered_set<const asn_variable*> may_pack_zero_;
 };
 
 }  // namespace

@@ -168,6 +168,7 @@ asn* TranslateContext::Apply(asn* head, asn_list args, LocationTag location) con
   asn_apply* call = MakeApply(head, std::move(args), {location, guarded});
   call->vectorize = vectorize;
   call->symbolic = symbolic;
+  call->in_place = lambda != nullptr;
   return call;
 }
 

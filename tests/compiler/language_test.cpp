@@ -147,6 +147,12 @@ TEST(Language, InlinedFunctionsBehaveAsCalled) {
       {"(-let ((f (-lambda (x) x))) (-onerror 7 (f 1 2)))", "error: too many arguments"},
       {"(-let ((f (-lambda (x y) x))) (if zero (f 1) 3))", "error: too few arguments"},
       {"(-let ((f (-lambda (x) x))) (-onerror 7 (-vectorize (f 1 2))))", "7"},
+      // A call hands over values, whose unit is never the unit of zero, and so does its copy.
+      {"(-sequence ((-localassign f (-lambda (p) (-plus p (-mult 2 m)))) (f 0)))", "error: incompatible units"},
+      {"(-sequence ((-localassign b 2.5) (-localassign f (-lambda (p) (-onerror 1 (if (-LTEQ p s) (-localassign b 1) 0)))) (f 0) b))", "2.5"},
+      {"(-let ((f (-lambda (p) (-plus p s)))) (-sequence ((-localassign x 0) (-for k (-range 1 2) (-localassign x (f x))) x)))", "error: incompatible units"},
+      {"(-let ((f (-lambda (p) 0))) (-plus (f 1) m))", "error: incompatible units"},
+      {"(-sequence ((-localassign f (-lambda (p) (-sequence ((-ifblock (((-return 0) . p)) -NA) 1)))) (-plus (f 1) m)))", "error: incompatible units"},
       {"(-sequence ((-localassign f (-lambda (x) (-ifblock ((1 . x)) -NA))) (-onerror 7 (f zero))))", "7"},
       {"((-lambda (x) x))", "error: too few arguments"},
       {"(-let ((f (-lambda (a -REST r) (-for x r (note (-plus a x)))))) (f 10 1 2))", "12 | 11 12"},
