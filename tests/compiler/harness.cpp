@@ -143,16 +143,19 @@ void set_probe(const char* calling_form, const char* hidden) {
 Listing listing(std::string_view source) {
   auto* code = as<sAnyvalVec>(compile(source)->_body);
   Listing result;
-  int listed = 0;
+  std::vector<bool> looped(code->instruction_count());
   for (int position = 0; position < code->instruction_count(); ++position) {
     const sOpCode& instruction = code->instruction(position);
     const OpcodeTraits traits = TraitsOf(OpcodeOf(instruction));
     const auto* function = as<sFunction>(instruction.Params[2].value());
     result.all.emplace_back(function != nullptr ? function->name() : traits.name);
+    // A jump back closes a loop, from its target on.
     if (!traits.jumps || instruction.Params[0].integer() > position) continue;
-    const int first = std::max(listed, instruction.Params[0].integer());
-    result.in_loops.insert(result.in_loops.end(), result.all.begin() + first, result.all.end());
-    listed = position + 1;
+    std::fill(looped.begin() + instruction.Params[0].integer(), looped.begin() + position + 1,
+              true);
+  }
+  for (std::size_t position = 0; position < looped.size(); ++position) {
+    if (looped[position]) result.in_loops.push_back(result.all[position]);
   }
   return result;
 }

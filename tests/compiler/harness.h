@@ -39,7 +39,7 @@ void set_probe(const char* calling_form, const char* hidden = nullptr);
 // What each instruction does: the name of the function that it calls, or else that of its opcode.
 struct Listing {
   std::vector<std::string> all;
-  std::vector<std::string> in_loops;
+  std::vector<std::string> in_loops;  // Of the instructions that lie in a loop, an outer one too.
 };
 Listing listing(std::string_view source);
 

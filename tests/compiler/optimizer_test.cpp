@@ -53,6 +53,9 @@ TEST(Optimizer, MovesInvariantsOutOfLoops) {
   EXPECT_THAT(code.all, AllOf(Contains("-sqrt"), Contains("-EqDims")));
   EXPECT_THAT(code.in_loops, AllOf(Contains("-plus"), Not(Contains("-sqrt")), Not(Contains("-mult")), Not(Contains("-EqDims"))));
   EXPECT_THAT(listing("(-for k (-range 1 9) (rnd five))").in_loops, Contains("rnd"));
+  // An effect holds back nothing that does not depend on it.
+  EXPECT_THAT(listing("(-sequence ((-localassign t 0) (-for k (-range 1 9) (-localassign t (-plus (rnd t) (-sqrt five)))) t))").in_loops,
+              AllOf(Contains("rnd"), Not(Contains("-sqrt"))));
 }
 
 TEST(Optimizer, MotionChangesNeitherErrorsNorEffects) {
@@ -62,6 +65,10 @@ TEST(Optimizer, MotionChangesNeitherErrorsNorEffects) {
       {"(-sequence (7 (-while zero (-div 1 zero))))", "7"},
       {"(-for k (-range 1 3) (-onerror k (-div 1 zero)))", "3"},
       {"(-for k (-range 1 3) (-plus (note k) (-div 1 zero)))", "error: singularity | 1"},
+      // What fails in the first turn does so after the random number of that turn, which moves the seed.
+      {"(-onerror (rnd 1) (-for k (-range 1 3) (-plus (rnd 1) (-div 1 zero))))", "0.15535177855335325"},
+      {"(-sequence ((-localassign t 0) (-for k (-range 1 3) (-localassign t (-plus t (-plus (rnd 1) (-sqrt five))))) t))",
+       "7.408428145373062"},
       {"(-for k (-range 7 9) (-plus (-SUBSCRIPT v (k)) (-div 1 zero)))", "error: 6.index out of bounds"},
       {"(-for k (-range 1 3) (-plus (-SUBSCRIPT v (k)) (-div 1 zero)))", "error: singularity"},
       {"(-sequence ((-localassign x 0) (-onerror x (-for k (-range 4 5) (-sequence ((-localassign x k) (-div 1 zero)))))))", "4"},
