@@ -37,7 +37,8 @@ sAnyval* sexp_build(IovAllocator* alloc, const char* text, Arguments... argument
   return build_from_template(alloc, text, all);
 }
 
-// Whether `value` has the shape of a pattern. It allocates nothing.
+// Whether `value` has the shape of a pattern. It allocates nothing, and descends only as deep as
+// the pattern: one too deep for the machine stack throws "stack overflow".
 //
 //   word    an identifier or a text of that spelling
 //   (a b)   a list whose elements match

@@ -2,6 +2,7 @@
 #include <cassert>
 #include <string_view>
 
+#include "platform/values/machine_stack.h"
 #include "support/sexp.h"
 #include "support/text_cursor.h"
 
@@ -28,8 +29,10 @@ class matcher {
 
   // Matches the pattern at the reading position, and on success moves past it.
   bool match(sAnyval* value) {
-    if (cursor_.take_after_blanks("("))
+    if (cursor_.take_after_blanks("(")) {
+      check_machine_stack();  // As deep as the pattern goes, however deep the value.
       return is<sList>(value) && match_cells(as<sList>(value)->_list);
+    }
     const std::string_view word = take_word();
     if (word.starts_with('%')) return word.size() == 2 && fits(word[1], value) && store(value);
     if (const auto* identifier = as<sIdentifier>(value)) return identifier->name() == word;
@@ -58,6 +61,7 @@ class matcher {
   // Passes over one pattern and its targets.
   void skip_pattern() {
     if (cursor_.take("(")) {
+      check_machine_stack();
       while (!take_list_end()) skip_pattern();
     } else if (take_word().starts_with('%')) {
       take_target();

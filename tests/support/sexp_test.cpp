@@ -14,6 +14,17 @@ std::string build(const char* text, Arguments... arguments) {
   return value != nullptr ? show(value) : "null";
 }
 
+// What is thrown from `run`, or "nothing".
+template <class Run>
+std::string thrown(Run run) {
+  try {
+    run();
+  } catch (const char* text) {
+    return text;
+  }
+  return "nothing";
+}
+
 TEST(SexpBuild, FillsItsHoles) {
   sAnyval* a = read("a");
   sAnyval* b = read("(b)");
@@ -63,6 +74,18 @@ TEST(SexpMatch, AcceptsAndRefusesByShape) {
     EXPECT_EQ(show(a) + " " + show(b) + " " + show(c), expected);
   }
   EXPECT_FALSE(sexp_match(nullptr, "(a)"));
+}
+
+TEST(SexpMatch, StopsAtTheMachineStackAndNotAtTheValue) {
+  // A list that holds itself is as deep as any pattern.
+  sList* endless = aList::mk(gc(), nullptr);
+  endless->_list = Cons::mk(gc(), endless, nullptr);
+  sAnyval* inner = nullptr;
+  EXPECT_TRUE(sexp_match(endless, "((%a))", &inner));
+  EXPECT_EQ(inner, endless);
+  constexpr int kDepth = 1'000'000;  // Beyond any machine stack.
+  const std::string pattern = std::string(kDepth, '(') + "%a" + std::string(kDepth, ')');
+  EXPECT_EQ(thrown([&] { sexp_match(endless, pattern.c_str(), &inner); }), "stack overflow");
 }
 
 TEST(SexpMatch, HandsOutTypedPartsAndTheRest) {
