@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/tree/compilation.h"
@@ -15,20 +16,32 @@ namespace {
 // stayed, although they come first. So a store into an array that a check reads runs for its
 // errors.
 void KeepCheckedStores(flow_graph& graph) {
-  std::vector<asn*> checked;
+  const auto checked_array = [](Statement statement) -> asn* {
+    const asn_apply* check = MatchApplyOf(asn_op_setArefDims, statement.value);
+    return check != nullptr && check->args.size() == 3 ? check->args[2] : nullptr;
+  };
+  // A check that reads a variable keeps every store into it; one that reads a constant, the stores
+  // of its block.
+  std::unordered_set<const asn*> variables;
   for (const basic_block& block : graph.blocks) {
     for (Statement statement : block.statements) {
-      const asn_apply* check = MatchApplyOf(asn_op_setArefDims, statement.value);
-      if (check != nullptr && check->args.size() == 3) checked.push_back(check->args[2]);
+      if (asn_variable* variable = as<asn_variable>(checked_array(statement))) {
+        variables.insert(variable);
+      }
     }
   }
-  if (checked.empty()) return;
   for (const basic_block& block : graph.blocks) {
+    std::vector<asn*> constants;
     for (Statement statement : block.statements) {
+      asn* checked = checked_array(statement);
+      if (checked != nullptr && !variables.contains(checked)) constants.push_back(checked);
       asn_apply* store = as<asn_apply>(statement.value);
       if (store == nullptr || !store->has(kCallStores) || store->args.size() < 2) continue;
-      const auto same = [&](asn* array) { return SameAtom(array, store->args[1]); };
-      if (std::ranges::any_of(checked, same)) store->site.guarded = true;
+      asn* array = store->args[1];
+      const auto same = [&](asn* constant) { return SameAtom(constant, array); };
+      if (variables.contains(array) || std::ranges::any_of(constants, same)) {
+        store->site.guarded = true;
+      }
     }
   }
 }
