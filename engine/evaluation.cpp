@@ -64,7 +64,12 @@ bool CCoreComputeEng::EnsureInitialized() {
 
 // The message of the failure, or an empty one.
 const char* CCoreComputeEng::InterpretText(const char* text) {
-  sAnyval* expression = text != nullptr ? sexp_build(allocator(), text) : nullptr;
+  sAnyval* expression = nullptr;
+  try {
+    expression = text != nullptr ? sexp_build(allocator(), text) : nullptr;
+  } catch (const char* refusal) {  // A text nested too deeply.
+    return refusal;
+  }
   if (expression == nullptr) return "could not parse expression";
   auto* code = as<sLambda>(action_context().compile(expression));
   if (code == nullptr) return "could not compile expression";

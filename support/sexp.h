@@ -20,6 +20,7 @@ sAnyval* build_from_template(IovAllocator* alloc, const char* text,
 bool match_pattern(sAnyval* value, const char* pattern, std::span<const PatternTarget> targets);
 
 // The value that a template describes; null when it is malformed or does not fit its arguments.
+// Lists and quotations nested more deeply than a sheet's throw the text "nested too deeply".
 //
 //   word  2.5   a new identifier, a number
 //   (a b)       a list without a location

@@ -2,7 +2,9 @@
 #include <string_view>
 
 #include "platform/values/chains.h"
+#include "platform/values/machine_stack.h"
 #include "platform/values/names.h"
+#include "platform/values/reader.h"
 #include "support/list.h"
 #include "support/matrix_helpers.h"
 #include "support/sexp.h"
@@ -23,21 +25,43 @@ class Builder {
   Builder(IovAllocator* alloc, const char* text, std::span<const TemplateArgument> arguments)
       : alloc_(alloc), cursor_(text), arguments_(arguments) {}
 
-  sAnyval* datum() {
-    if (cursor_.take_after_blanks("(")) return list(/*back_quoted=*/false);
-    if (cursor_.take("%")) return hole();
-    if (cursor_.take("'")) return quoted(datum());
-    if (cursor_.take("`")) {
-      require(cursor_.take_after_blanks("("));
-      return list(/*back_quoted=*/true);
+  // `depth` counts the lists and quotations around the datum. The recursion passes through here
+  // and `list` alone. Their frames are kept small by doing the rest out of line, so that a text as
+  // deep as a sheet may be fits on the stack, of an instrumented build too.
+  sAnyval* datum(int depth = 0) {
+    if (take_after_blanks("(")) return list(/*back_quoted=*/false, deeper(depth));
+    if (take("'")) return quoted(datum(deeper(depth)));
+    if (take("`")) {
+      require(take_after_blanks("("));
+      return list(/*back_quoted=*/true, deeper(depth));
     }
+    return atom();
+  }
+
+ private:
+  // The program's own templates are shallow, but the text that a client hands to the interpreter
+  // may be nested as deeply as it likes. It is refused as the reader refuses a sheet's, at
+  // whichever limit it meets first.
+  static int deeper(int depth) {
+    if (depth == Reader::kMaxNesting || machine_stack_is_low()) refuse_depth();
+    return depth + 1;
+  }
+  [[noreturn, gnu::noinline]] static void refuse_depth() { throw "nested too deeply"; }
+
+  // The cursor's own calls, out of line.
+  [[gnu::noinline]] bool take(std::string_view text) { return cursor_.take(text); }
+  [[gnu::noinline]] bool take_after_blanks(std::string_view text) {
+    return cursor_.take_after_blanks(text);
+  }
+
+  [[gnu::noinline]] sAnyval* atom() {
+    if (cursor_.take("%")) return hole();
     if (starts_number(cursor_.rest())) return number(cursor_.take_until(" )"));
     const std::string_view name = cursor_.take_until(" .)");
     require(!name.empty());
     return aIdentifier::mk(alloc_, name);
   }
 
- private:
   static bool starts_number(std::string_view text) {
     if (text.starts_with('-')) text.remove_prefix(1);
     return !text.empty() && (text[0] == '.' || (text[0] >= '0' && text[0] <= '9'));
@@ -50,33 +74,46 @@ class Builder {
   }
 
   // The rest of a list or pair, after its "(".
-  sAnyval* list(bool back_quoted) {
-    const auto element = [&] { return back_quoted ? quoted(datum()) : datum(); };
+  sAnyval* list(bool back_quoted, int depth) {
     ChainBuilder read(alloc_);
-    while (!cursor_.take_after_blanks(")")) {
-      if (cursor_.take(".")) {
+    while (!take_after_blanks(")")) {
+      if (take(".")) {
         require(list_length(read.cells()) == 1);
-        sAnyval* second = element();
-        require(cursor_.take_after_blanks(")"));
-        return aPair::mk(alloc_, read.cells()->_hd, second);
+        sAnyval* second = back_quoted ? quoted(datum(depth)) : datum(depth);
+        require(take_after_blanks(")"));
+        return pair(read.cells()->_hd, second);
       }
-      if (cursor_.take(",")) {
-        require(back_quoted);
-        read.append(datum());
-      } else if (cursor_.take("^")) {
-        const auto* spliced = as<sList>(datum());
-        require(spliced != nullptr);
-        read.append_all(spliced->_list);
-      } else {
-        read.append(element());
+      if (take("^")) {
+        splice(read, datum(depth));
+        continue;
       }
+      const bool unquoted = take(",");
+      require(back_quoted || !unquoted);
+      sAnyval* element = datum(depth);
+      append(read, back_quoted && !unquoted ? quoted(element) : element);
     }
-    if (!back_quoted) return read.list();
-    sAnyval* head = aIdentifier::mk(alloc_, mkListOfUV_sUnIdent->_name);
-    return aList::mk(alloc_, Cons::mk(alloc_, head, read.cells()));
+    return finish(read.cells(), back_quoted);
   }
 
-  sAnyval* quoted(sAnyval* value) {
+  [[gnu::noinline]] sAnyval* pair(sAnyval* first, sAnyval* second) {
+    return aPair::mk(alloc_, first, second);
+  }
+
+  [[gnu::noinline]] static void append(ChainBuilder& read, sAnyval* value) { read.append(value); }
+
+  [[gnu::noinline]] static void splice(ChainBuilder& read, sAnyval* value) {
+    const auto* spliced = as<sList>(value);
+    require(spliced != nullptr);
+    read.append_all(spliced->_list);
+  }
+
+  [[gnu::noinline]] sAnyval* finish(sCons* elements, bool back_quoted) {
+    if (!back_quoted) return aList::mk(alloc_, elements);
+    sAnyval* head = aIdentifier::mk(alloc_, mkListOfUV_sUnIdent->_name);
+    return aList::mk(alloc_, Cons::mk(alloc_, head, elements));
+  }
+
+  [[gnu::noinline]] sAnyval* quoted(sAnyval* value) {
     if (is<sComplex>(value)) return value;
     return aList::mk(alloc_, make_list(alloc_, compileliteral_sUnIdent, value));
   }

@@ -32,15 +32,18 @@ TEST(NewEngine, RefusesWorkUntilItHasACollector) {
 
 TEST(NewEngine, InterpretsTextByItself) {
   const auto interpreter = create_instance<IInterpreter>(kEngineProgID);
+  const std::string deep = std::string(100'000, '(') + "-plus 1 2" + std::string(100'000, ')');
   const std::pair<const char*, std::string> cases[] = {
       {"(-plus 1 2)", ""},
       {"(-plus 1", "could not parse expression"},
       {"(-plus 1 %a)", "could not parse expression"},
       {"(-plus 1 nowhere)", "could not evaluate expression"},
+      {deep.c_str(), "nested too deeply"},
   };
   char buffer[40];
   for (const auto& [text, message] : cases) {
-    EXPECT_EQ(interpreter->Interpret(text, sizeof buffer, buffer), !message.empty()) << text;
+    EXPECT_EQ(interpreter->Interpret(text, sizeof buffer, buffer), !message.empty())
+        << std::string_view(text).substr(0, 40);
     EXPECT_EQ(buffer, message);
   }
   EXPECT_EQ(interpreter->Interpret("(", 6, buffer), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/values/constructors.h"
+#include "platform/values/reader.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace rekon::test {
@@ -45,6 +46,36 @@ TEST(SexpBuild, AnswersNullForWhatIsMalformed) {
   for (const char* text : {"", "(a", "(a (b)", "(a '", "%", "%q", "(%a %a)", "%c", "%s", "(,a)",
                            "`a", "`((,a))", "(a . b c)", "(a b . c)", "(.5)", "(^%a)", "-."}) {
     EXPECT_EQ(build(text, name), "null") << text;
+  }
+}
+
+TEST(SexpBuild, RefusesTextNestedDeeperThanASheet) {
+  const struct {
+    const char* open;
+    const char* core;
+    const char* close;
+    int core_depth;
+  } kinds[] = {{"(", "x", ")", 0},
+               {"'", "x", "", 0},
+               {"`(", "x", ")", 0},
+               {"(a . ", "x", ")", 0},
+               {"(^", "()", ")", 1}};
+  for (const auto& [open, core, close, core_depth] : kinds) {
+    const auto nested = [&](int depth) {
+      std::string text;
+      for (int i = core_depth; i < depth; ++i) text += open;
+      text += core;
+      for (int i = core_depth; i < depth; ++i) text += close;
+      return text;
+    };
+    const std::string deepest = nested(Reader::kMaxNesting);
+    EXPECT_EQ(thrown([&] { EXPECT_NE(sexp_build(gc(), deepest.c_str()), nullptr); }), "nothing")
+        << open;
+    for (const int depth : {Reader::kMaxNesting + 1, 100'000}) {
+      const std::string text = nested(depth);
+      EXPECT_EQ(thrown([&] { sexp_build(gc(), text.c_str()); }), "nested too deeply")
+          << open << depth;
+    }
   }
 }
 
