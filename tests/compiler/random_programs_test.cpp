@@ -41,7 +41,7 @@ class Generator {
          {"#N", "#N", "(-plus #E #E)", "(-sub #E #N)", "(-mult #N #E)", "(-mult five five)",
           "(-div #E (-plus five #N))", "(-div 1 #N)", "(-SUBSCRIPT #A ((-LTHAN #N #N)))",
           "(-SUBSCRIPT #A (k))", "(if #C #E #E)", "(note #E)", "(f #E)", "(call f)", "(g #A #N)",
-          "(-onerror #E #E)", "(-div (-plus q (-mult #N len)) len)"}},
+          "(-onerror #E #E)", "(rnd #N)", "(-div (-plus q (-mult #N len)) len)"}},
         {'C', {"(-LTHAN #N #N)", "(-EQUALS k #N)", "(-AND (-LTHAN #N #N) #E)", "zero", "five"}},
         {'S',
          {"(-localassign #X #E)", "(-localassign #X #E)", "(-localassign #X #N)", "(note #N)",
