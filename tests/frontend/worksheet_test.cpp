@@ -10,6 +10,7 @@
 #include "interfaces/built_ins.h"
 #include "platform/com/activation.h"
 #include "platform/com/connection_point.h"
+#include "support/sexp.h"
 #include "tests/frontend/regions.h"
 
 namespace rekon::test {
@@ -141,6 +142,52 @@ TEST_F(Worksheet, ASinkThatAsksAtOnceSeesOnlyWholeEdits) {
   };
   server_->update(1001, region("(-GLOBEQ g 5)"));
   EXPECT_GT(asked, 0);
+}
+
+// Far deeper than the machine stack allows, whichever way it comes in.
+TEST_F(Worksheet, AValueNestedTooDeeplyIsAnErrorWhereverItEnters) {
+  sAnyval* deep = read("x");
+  for (int i = 0; i < 100'000; ++i) deep = sexp_build(gc(), "(-plus %a 1)", deep);
+  std::vector<RequestHandle> sheet;
+  const auto add = [&](srkComputeRequest* request) {
+    EXPECT_EQ(server_->addAfter(kLastRequest, request, &sheet.emplace_back()), S_OK);
+    return sheet.back();
+  };
+  const auto with_deep = [&](const char* form) {
+    return add(rkComputeRequest::mk(gc(), _Eval, sexp_build(gc(), form, deep)));
+  };
+  // A program builds a value as deep, and then uses it.
+  const auto built_by = [&](const std::string& maker, const std::string& then) {
+    const std::string loop = "(-for i (-range 1 1e5) (-localassign m " + maker + "))";
+    return add(region("(-DEFINE y (-sequence ((-localassign m 0) " + loop + " " + then + ")))"));
+  };
+  const std::pair<const char*, std::function<RequestHandle()>> cases[] = {
+      {"an expression", [&] { return with_deep("%a"); }},
+      {"an evaluation", [&] { return with_deep("(-EVAL %a)"); }},
+      {"a definition", [&] { return with_deep("(-DEFINE x %a)"); }},
+      {"a global definition", [&] { return with_deep("(-GLOBEQ x %a)"); }},
+      {"a left side", [&] { return with_deep("(-DEFINE (-SUBSCRIPT v (%a)) 1)"); }},
+      {"a function", [&] { return with_deep("(-DEFINE f (-lambda (x) %a))"); }},
+      {"a constraint",
+       [&] {
+         add(region("(-DEFINE x 1)"));
+         add(region("Given"));
+         return with_deep("(-EQUALS x %a)");
+       }},
+      {"a unit",
+       [&] {
+         const RequestHandle h = add(region("(-EVAL 1)"));
+         server_->update(h, rkComputeRequest::mk(gc(), _unit_modify, deep));
+         return h;
+       }},
+      {"a matrix that a program builds",
+       [&] { return built_by("(-mkMatrix 1 1 m)", "(-EQUALS m m)"); }},
+      {"a list that a program builds", [&] { return built_by("(-mkListOfUV m)", "m"); }},
+  };
+  for (const auto& [way, enter] : cases) {
+    EXPECT_EQ(value(enter()), "error: stack overflow") << way;
+    for (const RequestHandle h : std::exchange(sheet, {})) server_->remove(h, nullptr);
+  }
 }
 
 TEST_F(Worksheet, AGivenAboveAChainDoesNotInvalidateItOnceForEachLink) {
