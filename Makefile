@@ -31,13 +31,14 @@ sanitize:
 bench: everything
 	@for program in build/bin/bench_*; do $$program || exit; done
 
-# Each fuzzer starts from the examples and keeps what it learns in build-fuzz/corpus.
+# Each fuzzer starts from the examples and from seeds of deep texts (see tests/fuzz/deep_text.h),
+# and keeps what it learns in build-fuzz/corpus.
 fuzz:
 	@tools/install-packages run fuzz
 	@CXX=clang++-16 $(call build,build-fuzz,-DREKON_FUZZ=ON)
 	@for fuzzer in reader interpret; do \
 	  mkdir -p build-fuzz/corpus/$$fuzzer && \
-	  build-fuzz/bin/$${fuzzer}_fuzz build-fuzz/corpus/$$fuzzer examples \
+	  build-fuzz/bin/$${fuzzer}_fuzz build-fuzz/corpus/$$fuzzer examples tests/fuzz/seeds \
 	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 || exit; \
 	done
 

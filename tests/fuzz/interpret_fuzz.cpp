@@ -1,5 +1,6 @@
 // Hands arbitrary text to the engine's interpreter interface, which reads, compiles and evaluates
-// it. The answer must be one of its own, and the engine must stay usable.
+// it. The answer must be one of its own, and the engine must stay usable. A short input may stand
+// for a deep text (see deep_text.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "interfaces/server.h"
 #include "platform/com/activation.h"
+#include "tests/fuzz/deep_text.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ bool may_run_for_ever(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto interpreter = rekon::create_instance<rekon::IInterpreter>(rekon::kEngineProgID);
   if (!interpreter) std::abort();
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string text =
+      rekon::fuzz::expand_deep_text({reinterpret_cast<const char*>(data), size});
   if (may_run_for_ever(text)) return 0;
   char answer[64];
   const rekon::HRESULT status = interpreter->Interpret(text.c_str(), sizeof answer, answer);
