@@ -33,7 +33,8 @@ struct TrapRecord {
 
 // One run of a code vector.
 struct Activation {
-  const Step* step;  // The one that is running; in a caller, the call.
+  const Program* program;  // Held here, so that it outlives the run whoever drops the code.
+  const Step* step;        // The one that is running; in a caller, the call.
   Areas areas;
   TrapRecord* traps;    // Innermost first.
   double origin;        // Of `aref`.
@@ -43,6 +44,7 @@ struct Activation {
 
   // Stands before the first instruction. False when `frame` lacks a variable that the code uses.
   bool Begin(const Program& program, const RunFrame& frame, bool in_place) {
+    this->program = &program;
     step = program.steps;
     traps = nullptr;
     origin = 0;

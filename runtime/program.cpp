@@ -1,8 +1,11 @@
 #include "runtime/program.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "platform/values/failure.h"
 #include "platform/values/names.h"
 #include "platform/values/shared.h"
 #include "runtime/emitter.h"
@@ -26,14 +29,46 @@ std::uint8_t AcceptedBy(std::string_view name) {
   return 0;
 }
 
+// Zeroed memory that the collector does not scan.
+void* unscanned(IovAllocator* gc, std::size_t bytes) {
+  double* memory = nullptr;
+  const std::size_t doubles = std::max<std::size_t>(bytes, 1) / sizeof(double) + 1;
+  if (bytes > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
+  return memory;
+}
+
+template <class T>
+T* unscanned_array(IovAllocator* gc, std::size_t count) {
+  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(double));
+  if (count > PTRDIFF_MAX / sizeof(T)) throw_gc_alloc_failure();
+  return static_cast<T*>(unscanned(gc, count * sizeof(T)));
+}
+
+// The steps, one more than the instructions, followed by room for the argument lists of the calls,
+// in one block: only a pointer to its start keeps it alive.
+Step* StepsBlock(IovAllocator* gc, sAnyvalVec& code) {
+  const std::size_t steps = static_cast<std::size_t>(code.instruction_count()) + 1;
+  std::size_t arguments = 0;
+  for (int i = 0; i < code.instruction_count(); ++i) {
+    const int count = code.instruction(i).func.count;
+    if (count > 0 && count < kPlainCallLimit) arguments += count;
+  }
+  static_assert(sizeof(Step) % alignof(Source) == 0);
+  if (steps > PTRDIFF_MAX / 2 / sizeof(Step)) throw_gc_alloc_failure();
+  return static_cast<Step*>(unscanned(gc, steps * sizeof(Step) + arguments * sizeof(Source)));
+}
+
 class Decoder {
  public:
   Decoder(IovAllocator* gc, sAnyvalVec& code)
       : gc_(gc),
         code_(code),
         length_(code.instruction_count()),
-        steps_(gc_array<Step>(gc, length_ + 1)),
-        program_(gc_new<Program>(gc)) {}
+        steps_(StepsBlock(gc, code)),
+        arguments_(reinterpret_cast<Source*>(steps_ + length_ + 1)),
+        program_(gc_new<Program>(gc)) {
+    program_->code = &code_;
+  }
 
   Program* Decode() {
     for (int i = 0; i < length_; ++i) Link(steps_[i], code_.instruction(i));
@@ -45,8 +80,16 @@ class Decoder {
     constants_.reserve(length_);
     for (int i = 0; i < length_; ++i) Choose(steps_[i]);
     for (int i = 0; i + 1 < length_; ++i) Fuse(steps_[i], steps_[i + 1]);
-    program_->constants = gc_array<Slot>(gc_, constants_.size());
+    program_->constants = unscanned_array<Slot>(gc_, constants_.size());
     std::ranges::copy(constants_, program_->constants);
+    if (!remembering_.empty()) {
+      program_->memos = gc_array<UnitMemo>(gc_, remembering_.size());
+      for (std::size_t i = 0; i < remembering_.size(); ++i) {
+        // The vector itself is never an argument, so the first call misses.
+        program_->memos[i] = {&code_, &code_, nullptr};
+        remembering_[i]->memo = &program_->memos[i];
+      }
+    }
     return program_;
   }
 
@@ -143,8 +186,7 @@ class Decoder {
     }
     if (!IsUnitCall(OpcodeOf(*step.instruction))) return ShortcutByName(step, function->name());
     if (!short_list) return Shortcut::kLendUnits;
-    // The vector itself is never an argument, so the first call misses.
-    step.memo = gc_new<UnitMemo>(gc_, UnitMemo{&code_, &code_, nullptr});
+    remembering_.push_back(&step);
     return Shortcut::kRememberedUnit;
   }
 
@@ -185,7 +227,8 @@ class Decoder {
   bool TakeArguments(Step& step) {
     const int count = step.instruction->func.count;
     if (count >= kPlainCallLimit) return false;
-    auto* arguments = gc_array<Source>(gc_, count);
+    Source* const arguments = arguments_;
+    arguments_ += count;
     ForEachArgument(*step.instruction, [&](int i, Operand word) { arguments[i] = SourceOf(word); });
     step.count = static_cast<std::uint8_t>(count);
     step.arguments = arguments;
@@ -227,8 +270,10 @@ class Decoder {
   sAnyvalVec& code_;
   int length_;
   Step* steps_;
+  Source* arguments_;  // The room that the calls have not taken yet.
   Program* program_;
   std::vector<Slot> constants_;  // The instructions keep their records alive.
+  std::vector<Step*> remembering_;
   bool jumps_to_the_end_ = false;
   bool in_reach_ = true;  // Whether a shortcut can read every operand of the step at hand.
 };

@@ -94,9 +94,14 @@ struct Step {
   const sOpCode* instruction;  // Null in the step that follows the last instruction.
 };
 
+// What the decoder makes lives as long as its code vector, and the collector scans none of it but
+// this record: the steps, their argument lists and the constants are pointer-free memory, since the
+// instructions hold every record that they point to.
 struct Program {
   const Step* steps;
   Slot* constants;
+  const sAnyvalVec* code;  // Keeps the instructions alive for as long as a run holds the program.
+  UnitMemo* memos;         // Scanned, for they hold results that nothing else does.
   // Shortcuts keep no accumulator, so code that may run off its end has none.
   bool has_shortcuts;
   int entry_cost;                      // The instructions to count when it starts.

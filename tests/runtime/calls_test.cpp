@@ -1,8 +1,12 @@
+#include <cstring>
+
 #include "platform/com/activation.h"
 #include "platform/com/com_object.h"
+#include "platform/values/constructors.h"
 #include "platform/values/forms.h"
 #include "runtime/conditional.h"
 #include "runtime/emitter.h"
+#include "runtime/program.h"
 #include "tests/runtime/samples.h"
 
 namespace rekon::test {
@@ -105,6 +109,28 @@ TEST(Calls, TheValueStackCoversWhatIsPushed) {
   };
   EXPECT_EQ(call_with(ValueStack::kBytes / sizeof(void*) + 1), "error: stack overflow");
   EXPECT_EQ(call_with(40'000), "40000");
+}
+
+// A code vector is decoded at its first run, and what came of that runs every later call. The
+// collector scans the steps, the argument lists and the constants no more, so they must outlive
+// collections through the vector alone; blocks made after a collection take over what it freed.
+TEST(Calls, KeepTheirDecodedCodeThroughCollections) {
+  sLambda* f = assemble(
+      "(fn 1 3 ($2 units -DimsLikeMult %0 %0) ($3 -mkMatrix 1 3 $1 7 %1) ($3 -mkUnitedValue $2 $3)"
+      " (_ return $3))",
+      {metre(), number(0.5)});
+  const Program* decoded = nullptr;
+  Machine machine;
+  for (const auto& [argument, expected] :
+       {std::pair{1.0, "[1 7 0.5] m^2"}, {2.0, "[2 7 0.5] m^2"}}) {
+    EXPECT_EQ(show(machine.call(f, {number(argument)})), expected);
+    const Program* program = as<sAnyvalVec>(f->_body)->program;
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program, decoded != nullptr ? decoded : program);
+    decoded = program;
+    collect_and_overwrite();
+    for (int i = 0; i < 1000; ++i) std::memset(aMatrix::mkDbl(gc(), 16), 0x5A, 16 * sizeof(double));
+  }
 }
 
 TEST(ElementWise, GoesRowByRowAndStopsAtTheFirstError) {
