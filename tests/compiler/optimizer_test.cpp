@@ -102,6 +102,8 @@ TEST(Optimizer, KeepsEffectsAndWhatTheyChangeInOrder) {
        "[1 4]"},
       // A dead store whose unit is checked runs for its errors, and those of its value come first.
       {"(-sequence ((-localassign M (-mkMatrix 1 1 10)) (-localassign (-SUBSCRIPT M (0 0)) (-div len zero)) 1))", "error: singularity"},
+      // So does the value half of a dead assignment whose unit is checked.
+      {"(-sequence ((-localassign y (-plus (-div 1 zero) len)) (-localassign y 0) y))", "error: singularity"},
       // A call may assign what its function has captured: nothing read before it is reused after it.
       {"(-sequence ((-localassign x 1) (-localassign bump (-lambda (d) (-localassign x (-plus x d))))"
        " (-localassign a (-mult x 2)) (bump 1) (-localassign b (-mult x 2)) (bump 1) (-mkMatrix 1 3 a b (-mult x 2))))", "[2 4 6]"},

@@ -46,11 +46,17 @@ void KeepCheckedStores(flow_graph& graph) {
   }
 }
 
-}  // namespace
+// A check runs for its error alone, so nothing drops it.
+bool IsCheck(Statement statement) {
+  const asn_apply* call = as<asn_apply>(statement.value);
+  return call != nullptr && call->has(kCallRepeatable) && !call->has(kCallPure) &&
+         MayFail(statement);
+}
 
-void PruneDeadAssignments(flow_graph& graph) {
-  KeepCheckedStores(graph);
-
+// Calls `visit` with each statement whose target is dead, from the last of each block to its first,
+// and with whether a check follows it in the block.
+template <class Visit>
+void ForEachDeadAssignment(flow_graph& graph, Visit visit) {
   // Until the function makes its first closure, its captured variables are like any others. That is
   // what lets the zero that a local starts with go, and a local function become known.
   const Code& entry = graph.blocks.front().statements;
@@ -60,15 +66,46 @@ void PruneDeadAssignments(flow_graph& graph) {
   Liveness liveness(graph);
   for (int block = 0; block < graph.size(); ++block) {
     Code& statements = graph.blocks[block].statements;
+    bool check_follows = false;
     liveness.WalkBackwards(block, [&](int i) {
-      const asn_variable* target = statements[i].target;
-      if (target == nullptr) return;
-      const bool unseen = block == 0 && i < first_closure && target->owner == graph.lambda();
-      if (unseen ? liveness.is_read(target) : liveness.is_live(target)) return;
-      statements[i].target = nullptr;
-      MarkChanged();
+      Statement& statement = statements[i];
+      const asn_variable* target = statement.target;
+      const bool unseen =
+          block == 0 && i < first_closure && target != nullptr && target->owner == graph.lambda();
+      const bool dead =
+          target != nullptr && !(unseen ? liveness.is_read(target) : liveness.is_live(target));
+      if (dead) visit(statement, check_follows);
+      check_follows = check_follows || IsCheck(statement);
     });
-    std::erase_if(statements, [](Statement s) { return s.target == nullptr && IsDroppable(s); });
+  }
+}
+
+// A dead computation that may fail runs for its error when a check follows it: the plain program
+// would meet its error first. So the value half of a computation does not go while the check of its
+// unit stays.
+void KeepWhatFailsFirst(flow_graph& graph) {
+  ForEachDeadAssignment(graph, [](Statement statement, bool check_follows) {
+    auto* call = as<asn_apply>(statement.value);
+    if (!check_follows || call == nullptr || !IsDroppable(statement) || !MayFail(statement)) {
+      return;
+    }
+    call->site.guarded = true;
+  });
+}
+
+}  // namespace
+
+void PruneDeadAssignments(flow_graph& graph) {
+  KeepCheckedStores(graph);
+  // What is kept now reads values that would otherwise be dead, so liveness is found again below.
+  KeepWhatFailsFirst(graph);
+  ForEachDeadAssignment(graph, [](Statement& statement, bool) {
+    statement.target = nullptr;
+    MarkChanged();
+  });
+  for (basic_block& block : graph.blocks) {
+    std::erase_if(block.statements,
+                  [](Statement s) { return s.target == nullptr && IsDroppable(s); });
   }
 }
 
