@@ -5,9 +5,15 @@
 
 namespace rekon {
 
+struct Site;
+
 // A place in the order of the worksheet.
 class Position {
  public:
+  // What the action table has posted here, so that it finds that in constant time; null while
+  // nothing is. Only the table sets it.
+  Site* posted = nullptr;
+
   // Null stands for the end of the order.
   virtual bool Precedes(const Position* other) const = 0;
 

@@ -4,6 +4,7 @@
 
 #include "engine/marks.h"
 #include "platform/values/allocation.h"
+#include "platform/values/chains.h"
 #include "support/font_prefix.h"
 
 namespace rekon {
@@ -40,14 +41,41 @@ void ActionChain::record_built_in_read(IovAllocator* alloc, NameTable& names, co
   }
 }
 
-void ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::string_view text) {
+Name* ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::string_view text) {
+  // A step that runs again reads what it read before, and most read few names. The search is
+  // short, so that a step that reads many does not pay for each read with all the others.
+  constexpr int kRecentReads = 8;
+  const auto* read = reads_;
+  for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = read->next) {
+    if (read->item.name->text == text) {
+      names.touch(read->item.name);
+      return read->item.name;
+    }
+  }
   Name* name = names.intern(text);
   const Dependant self{position(), this};
-  if (name->dependants.find(self) != nullptr) return;
+  if (name->dependants.find(self) != nullptr) return name;
   // The link is made first: a refused allocation must not leave an entry that release would miss.
-  auto* read = gc_new<Link<Read>>(alloc, Read{name, nullptr}, reads_);
-  read->item.entry = name->dependants.insert(self, {});
-  reads_ = read;
+  auto* link = gc_new<Link<Read>>(alloc, Read{name, nullptr}, reads_);
+  link->item.entry = name->dependants.insert(self, {});
+  reads_ = link;
+  return name;
+}
+
+Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& names,
+                                      const sCons* inputs) {
+  const int count = list_length(inputs);
+  if (count == 0) return nullptr;
+  if (input_names_ == nullptr || count != input_count_) {
+    input_names_ = gc_array<Name*>(alloc, count);
+    input_count_ = count;
+  }
+  Name** entry = input_names_;
+  for (const sCons* input = inputs; input != nullptr; input = input->_tl, ++entry) {
+    const std::string_view text = defined_name(looked_up_name(input->_hd));
+    if (*entry == nullptr || (*entry)->pruned || (*entry)->text != text) *entry = names.find(text);
+  }
+  return input_names_;
 }
 
 void ActionChain::invalidate(NameTable& names) {

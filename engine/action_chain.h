@@ -50,7 +50,10 @@ class ActionChain {
   };
 
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
-  void record_read(IovAllocator* alloc, NameTable& names, std::string_view text);
+  // Returns the name, which becomes the first that `names` tries.
+  Name* record_read(IovAllocator* alloc, NameTable& names, std::string_view text);
+  // The names of `inputs`, which the action has just given: null for one that is not known.
+  Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs);
   void drop_outcome(NameTable& names);
   // The first step of this sequence that has no outcome to be trusted, or else its last.
   ActionChain* resumption();
@@ -58,7 +61,10 @@ class ActionChain {
   Site* site_;
   Action* action_;
   ActionChain* head_;
-  Link<Read>* reads_ = nullptr;
+  Link<Read>* reads_ = nullptr;  // The latest first.
+  // Found at the first run, and checked at each: an action gives the same inputs every time.
+  Name** input_names_ = nullptr;
+  int input_count_ = 0;
   ActionChain* follow_up_ = nullptr;
   sAnyval* value_ = nullptr;         // Of the whole sequence, in the head.
   std::uint32_t inquiry_ = 0;        // In the head: whose provisional value it is.

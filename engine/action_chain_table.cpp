@@ -18,13 +18,16 @@ Link<T>** insert(IovAllocator* alloc, Link<T>** place, T item) {
 }  // namespace
 
 void ActionChainTable::add(Position* position, Action* action, bool front) {
-  const auto* known = sites_.find(position);
-  Site* site = known != nullptr ? known->value : gc_new<Site>(alloc_, position);
+  const bool known = position->posted != nullptr;
+  Site* site = known ? position->posted : gc_new<Site>(alloc_, position);
   auto* chain = gc_new<ActionChain>(alloc_, site, action);
   Link<ActionChain*>** chain_place = &site->chains;
   while (!front && *chain_place != nullptr) chain_place = &(*chain_place)->next;
   insert(alloc_, chain_place, chain);
-  if (known == nullptr) sites_.insert(position, site);
+  if (!known) {
+    site->entry = sites_.insert(position, site);
+    position->posted = site;
+  }
 
   Link<Name*>** name_place = &site->names;
   int index = 0;
@@ -37,9 +40,8 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
 }
 
 void ActionChainTable::remove(Position* position) {
-  auto* entry = sites_.find(position);
-  if (entry == nullptr) return;
-  const Site* site = entry->value;
+  const Site* site = position->posted;
+  if (site == nullptr) return;
   for (auto* link = site->names; link != nullptr; link = link->next) {
     Name* name = link->item;
     if (auto* definition = name->definitions.find(position)) {
@@ -49,7 +51,8 @@ void ActionChainTable::remove(Position* position) {
     }
   }
   for (auto* link = site->chains; link != nullptr; link = link->next) link->item->release(names_);
-  sites_.erase(entry);
+  sites_.erase(site->entry);
+  position->posted = nullptr;
 }
 
 void ActionChainTable::invalidate_dependants(const Name* name, Position* origin) {
@@ -66,8 +69,8 @@ void ActionChainTable::invalidate_all() {
 }
 
 ActionChain* ActionChainTable::first_chain(Position* position) const {
-  const auto* entry = sites_.find(position);
-  return entry != nullptr ? entry->value->chains->item : nullptr;
+  const Site* site = position->posted;
+  return site != nullptr ? site->chains->item : nullptr;
 }
 
 sAnyval* ActionChainTable::value_at(Position* position) {

@@ -5,8 +5,10 @@
 namespace rekon {
 
 Name* NameTable::find(std::string_view text) const {
+  if (recent_ != nullptr && recent_->text == text) return recent_;
   const auto found = names_.find(text);
-  return found != names_.end() ? found->second : nullptr;
+  if (found == names_.end()) return nullptr;
+  return recent_ = found->second;
 }
 
 Name* NameTable::intern(std::string_view text) {
@@ -18,8 +20,11 @@ Name* NameTable::intern(std::string_view text) {
   return name;
 }
 
-void NameTable::prune(const Name* name) {
-  if (name->definitions.empty() && name->dependants.empty()) names_.erase(name->text);
+void NameTable::prune(Name* name) {
+  if (name->pruned || !name->definitions.empty() || !name->dependants.empty()) return;
+  names_.erase(name->text);
+  name->pruned = true;
+  if (recent_ == name) recent_ = nullptr;
 }
 
 const PositionMap<Definition>::Node* NameTable::definition(std::string_view text,

@@ -50,14 +50,16 @@ struct Name {
   std::string_view text;
   PositionMap<Definition> definitions;
   Dependants dependants;
+  bool pruned = false;  // The table has forgotten it; the same text may stand for another now.
 };
 
 // Everything that is posted at one position.
 struct Site {
   Position* position;
-  Link<ActionChain*>* chains = nullptr;  // The first gives the position its value.
-  Link<Name*>* names = nullptr;          // What they define.
-  std::uint64_t latest_wave = 0;         // The last wave of invalidation that came here.
+  PositionMap<Site*>::Node* entry = nullptr;  // In the table's map of all sites.
+  Link<ActionChain*>* chains = nullptr;       // The first gives the position its value.
+  Link<Name*>* names = nullptr;               // What they define.
+  std::uint64_t latest_wave = 0;              // The last wave of invalidation that came here.
 };
 
 // The names that are defined or read anywhere.
@@ -68,7 +70,9 @@ class NameTable {
   Name* find(std::string_view text) const;
   Name* intern(std::string_view text);
   // Forgets a name once nobody defines or reads it.
-  void prune(const Name* name);
+  void prune(Name* name);
+  // Makes `name` the first that find tries: a step looks up the name that it has just read.
+  void touch(Name* name) const { recent_ = name; }
 
   // The definition at or nearest before `position`; null when there is none, or no position.
   const PositionMap<Definition>::Node* definition(std::string_view text, Position* position) const;
@@ -76,6 +80,7 @@ class NameTable {
  private:
   IovAllocator* alloc_;
   TracedHashMap<std::string_view, Name*> names_;
+  mutable Name* recent_ = nullptr;  // Of the last search; never a pruned name.
 };
 
 // A name with a font prefix falls back on the built-in variable of its plain name, whatever the

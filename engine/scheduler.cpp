@@ -116,12 +116,18 @@ sAnyval* Scheduler::run_innermost(bool nested) {
   return value;
 }
 
-ActionChain* Scheduler::next_missing_input(Task& task) const {
-  if (!std::exchange(task.inputs_known, true)) task.inputs = task.step->action_->inputs();
+ActionChain* Scheduler::next_missing_input(Task& task) {
+  if (!std::exchange(task.inputs_known, true)) {
+    task.inputs = task.step->action_->inputs();
+    task.input_names = task.step->input_names(alloc_, names_, task.inputs);
+  }
+  Position* const above = task.head->position()->Previous();
   while (task.inputs != nullptr) {
-    const std::string_view name = defined_name(looked_up_name(task.inputs->_hd));
+    const Name* name = *task.input_names++;
     task.inputs = task.inputs->_tl;
-    if (const auto* found = names_.definition(name, task.head->position()->Previous())) {
+    const auto* found =
+        name != nullptr && above != nullptr ? name->definitions.floor(above) : nullptr;
+    if (found != nullptr) {
       ActionChain* input = found->value.chain;
       if (!input->is_computing() && !is_settled(input)) return input;
     }

@@ -49,7 +49,8 @@ class Scheduler {
     ActionChain* head;
     ActionChain* step;
     bool inputs_known = false;
-    const sCons* inputs = nullptr;  // Those of `step` that have not been seen to yet.
+    const sCons* inputs = nullptr;       // Those of `step` that have not been seen to yet,
+    Name* const* input_names = nullptr;  // and their names.
     bool provisional = false;
   };
 
@@ -57,7 +58,7 @@ class Scheduler {
   sAnyval* compute(ActionChain* head);
   void begin(ActionChain* head);
   sAnyval* run_innermost(bool nested);
-  ActionChain* next_missing_input(Task& task) const;
+  ActionChain* next_missing_input(Task& task);
   StepResult run_step(Task& task);
   void distrust(Task& task, ActionChain* step);
   void finish(sAnyval* value);
