@@ -78,20 +78,33 @@ Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& name
   return input_names_;
 }
 
-void ActionChain::invalidate(NameTable& names) {
+bool ActionChain::invalidate(NameTable& names) {
   if (head_->is_computing()) {
     head_->state_ = State::kSuperseded;
     doubtful_ = true;
-  } else {
-    head_->state_ = State::kOutOfDate;
-    drop_outcome(names);
+    return false;
   }
+  head_->state_ = State::kOutOfDate;
+  return drop_outcome(names);
 }
 
-void ActionChain::drop_outcome(NameTable& names) {
-  if (follow_up_ != nullptr) std::exchange(follow_up_, nullptr)->release(names);
+bool ActionChain::drop_outcome(NameTable& names) {
+  const bool releases = follow_up_ != nullptr;
+  if (releases) std::exchange(follow_up_, nullptr)->release(names);
   head_->value_ = nullptr;
   doubtful_ = false;
+  return releases;
+}
+
+void ActionChain::replace_action(NameTable& names, Action* action) {
+  release(names);
+  action_ = action;
+  value_ = nullptr;
+  inquiry_ = 0;
+  state_ = State::kOutOfDate;
+  doubtful_ = false;
+  input_names_ = nullptr;
+  input_count_ = 0;
 }
 
 void ActionChain::release(NameTable& names) {

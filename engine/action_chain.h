@@ -25,8 +25,11 @@ class ActionChain {
   void record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name);
 
   // Drops what came of this step, but not what it read. A sequence that is being computed goes on
-  // to its end, and its result is not kept.
-  void invalidate(NameTable& names);
+  // to its end, and its result is not kept. True when that released a follow-up.
+  bool invalidate(NameTable& names);
+
+  // Makes this posted chain one of `action`, as if it had just been posted, in the same place.
+  void replace_action(NameTable& names, Action* action);
 
   // Withdraws this chain and its follow-ups from the graph, for good.
   void release(NameTable& names);
@@ -54,7 +57,7 @@ class ActionChain {
   Name* record_read(IovAllocator* alloc, NameTable& names, std::string_view text);
   // The names of `inputs`, which the action has just given: null for one that is not known.
   Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs);
-  void drop_outcome(NameTable& names);
+  bool drop_outcome(NameTable& names);
   // The first step of this sequence that has no outcome to be trusted, or else its last.
   ActionChain* resumption();
 

@@ -1,5 +1,8 @@
 #include "engine/action_chain_table.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/wave.h"
 #include "platform/values/constructors.h"
 #include "platform/values/names.h"
@@ -53,6 +56,75 @@ void ActionChainTable::remove(Position* position) {
   for (auto* link = site->chains; link != nullptr; link = link->next) link->item->release(names_);
   sites_.erase(site->entry);
   position->posted = nullptr;
+}
+
+void ActionChainTable::replace(Position* position, std::span<const Posting> postings) {
+  if (position->posted != nullptr && replace_in_place(*position->posted, postings)) return;
+  remove(position);
+  for (const auto [action, front] : postings) add(position, action, front);
+}
+
+// Without the walks of a second wave where they would meet what the first met. A built-in
+// variable's readers may stand anywhere, its own chains among them, so it goes the long way.
+bool ActionChainTable::replace_in_place(Site& site, std::span<const Posting> postings) {
+  Position* const position = site.position;
+  if (position->IsBuiltIn()) return false;
+  std::vector<Action*> order;  // Of the chains that add would make. The postings keep them alive.
+  for (const auto [action, front] : postings) {
+    front ? void(order.insert(order.begin(), action)) : order.push_back(action);
+  }
+  std::vector<ActionChain*> chains;
+  for (auto* link = site.chains; link != nullptr; link = link->next) chains.push_back(link->item);
+  if (chains.size() != order.size()) return false;
+
+  // Each name must be defined where it was, by the chain in the same place, at the same index,
+  // and the site's list must be the one that add would make: later postings first.
+  std::vector<std::vector<Name*>> defined(postings.size());
+  for (std::size_t p = 0; p < postings.size(); ++p) {
+    const auto slot = std::ranges::find(order, postings[p].action) - order.begin();
+    int index = 0;
+    for (const sAnyval* identifier : elements(postings[p].action->defined_names())) {
+      Name* name = names_.find(as<sIdentifier>(identifier)->name());
+      const auto* definition = name != nullptr ? name->definitions.find(position) : nullptr;
+      if (definition == nullptr || definition->value.chain != chains[slot] ||
+          definition->value.index != index++) {
+        return false;
+      }
+      defined[p].push_back(name);
+    }
+  }
+  std::vector<Name*> listed;
+  for (auto p = defined.rbegin(); p != defined.rend(); ++p)
+    listed.insert(listed.end(), p->begin(), p->end());
+  const Link<Name*>* link = site.names;
+  for (const Name* name : listed) {
+    if (link == nullptr || link->item != name) return false;
+    link = link->next;
+  }
+  if (link != nullptr) return false;
+
+  for (std::size_t slot = 0; slot < chains.size(); ++slot) {
+    chains[slot]->replace_action(names_, order[slot]);
+  }
+  // The waves of the removal. Unless one of them dropped reads, those of the additions would walk
+  // the same graph again, and tell the same positions in the same order.
+  std::vector<WaveRecord> records(listed.size());
+  bool released = false;
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    send_wave(names_, listed[k], position, ++latest_wave_, &records[k]);
+    released |= records[k].released;
+  }
+  for (const auto& names : defined) {
+    for (const Name* name : names) {
+      if (released) {
+        invalidate_dependants(name, position);
+        continue;
+      }
+      const auto k = std::ranges::find(listed, name) - listed.begin();
+      for (Position* told : records[k].told) told->Invalidated();
+    }
+  }
+  return true;
 }
 
 void ActionChainTable::invalidate_dependants(const Name* name, Position* origin) {

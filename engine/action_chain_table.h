@@ -1,6 +1,8 @@
 // The incremental core: actions posted at positions, computed on demand and memoised.
 #pragma once
 
+#include <span>
+
 #include "engine/scheduler.h"
 
 namespace rekon {
@@ -14,6 +16,14 @@ class ActionChainTable : public Traceable {
 
   // Posts `action` before or behind what is already posted at `position`.
   void add(Position* position, Action* action, bool front);
+
+  struct Posting {
+    Action* action;
+    bool front;
+  };
+  // Does as remove and then add for each posting, with the same events. When the new actions
+  // define the names that the old ones did, in the same places, the chains stay and take them.
+  void replace(Position* position, std::span<const Posting> postings);
   // Removes all that is posted there. Nothing may be being computed. The position itself is not
   // told.
   void remove(Position* position);
@@ -40,6 +50,7 @@ class ActionChainTable : public Traceable {
  private:
   class BuiltInTrackingEnv;
 
+  bool replace_in_place(Site& site, std::span<const Posting> postings);
   ActionChain* first_chain(Position* position) const;
   void invalidate_dependants(const Name* name, Position* origin);
 

@@ -45,8 +45,14 @@ RKNode* RKNode::mirrored() const { return owner_.NodeFromHandle(mirrored_); }
 
 void RKNode::SetRequest(srkComputeRequest* request) {
   if (modifies_unit(request)) return SetUnit(request->_unit_value);
-  owner_.table().remove(this);
-  if (request != nullptr) SetDefinition(request_to_expr(request, owner_.allocator()));
+  Postings postings;
+  try {
+    if (request != nullptr) SetDefinition(request_to_expr(request, owner_.allocator()), postings);
+  } catch (...) {
+    owner_.table().remove(this);  // The old request goes all the same.
+    throw;
+  }
+  owner_.table().replace(this, std::span(postings.items).first(postings.count));
 }
 
 void RKNode::SetUnit(sAnyval* unit) {
@@ -64,7 +70,7 @@ void RKNode::SetUnit(sAnyval* unit) {
   Invalidated();
 }
 
-void RKNode::SetDefinition(sAnyval* expression) {
+void RKNode::SetDefinition(sAnyval* expression, Postings& postings) {
   if (expression == nullptr || sexp_match(expression, "-PLACEHOLDER")) return;
   const auto* list = as<sList>(expression);
   if (list != nullptr && list->_list != nullptr) {  // An empty list would match any pattern.
@@ -73,18 +79,19 @@ void RKNode::SetDefinition(sAnyval* expression) {
       if (!sexp_match(expression, form.pattern, &lhs, &rhs)) continue;
       lhs = or_placeholder(lhs);
       rhs = or_placeholder(rhs);
-      PostAction(lhs, rhs, true, form.optimize);
+      PostAction(postings, lhs, rhs, true, form.optimize);
       if (!form.has_twin) return;
       sAnyval* numeric = symbolic_operand(rhs);
       sAnyval* twin = numeric != nullptr ? numeric : in_mode(owner_.allocator(), true, rhs);
-      return PostAction(lhs, twin, false, form.optimize);
+      return PostAction(postings, lhs, twin, false, form.optimize);
     }
   }
-  PostAction(nullptr, expression, true, false);
+  PostAction(postings, nullptr, expression, true, false);
 }
 
-void RKNode::PostAction(sAnyval* lhs, sAnyval* rhs, bool front, bool optimize) {
-  owner_.table().add(this, make_compile_action(owner_.action_context(), lhs, rhs, optimize), front);
+void RKNode::PostAction(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool front, bool optimize) {
+  Action* action = make_compile_action(owner_.action_context(), lhs, rhs, optimize);
+  postings.items.at(postings.count++) = {action, front};
 }
 
 sAnyval* RKNode::GetValue() {

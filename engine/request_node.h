@@ -1,7 +1,9 @@
 // One request of the worksheet, as a position of the action table.
 #pragma once
 
-#include "engine/action.h"
+#include <array>
+
+#include "engine/action_chain_table.h"
 #include "interfaces/server.h"
 #include "support/ord_list.h"
 
@@ -42,9 +44,15 @@ class RKNode final : public OrdListNode, public Position {
   bool removed = false;  // Its removal is queued, so it sends no more events.
 
  private:
+  // What a request posts: its actions stay on the machine stack, where the collector sees them.
+  struct Postings {
+    std::array<ActionChainTable::Posting, 2> items;
+    int count = 0;
+  };
+
   void SetUnit(sAnyval* unit);
-  void SetDefinition(sAnyval* expression);
-  void PostAction(sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
+  void SetDefinition(sAnyval* expression, Postings& postings);
+  void PostAction(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
   sAnyval* UnitValue();
 
   CCoreComputeEng& owner_;

@@ -13,7 +13,8 @@ namespace {
 // stack stay in place even when they are released on the way.
 class Wave {
  public:
-  Wave(NameTable& names, std::uint64_t number) : names_(names), number_(number) {}
+  Wave(NameTable& names, std::uint64_t number, WaveRecord* record)
+      : names_(names), number_(number), record_(record) {}
 
   void run(const Name* name, Position* origin) {
     work_.push_back(Changed{name, origin});
@@ -55,7 +56,8 @@ class Wave {
   }
 
   void handle(ActionChain* chain) {
-    chain->invalidate(names_);
+    const bool released = chain->invalidate(names_);
+    if (record_ != nullptr) record_->released |= released;
     Site* site = chain->site();
     if (std::exchange(site->latest_wave, number_) == number_) return;
     for (auto* name = site->names; name != nullptr; name = name->next) {
@@ -64,17 +66,22 @@ class Wave {
     work_.push_back(site->position);
   }
 
-  void handle(Position* position) { position->Invalidated(); }
+  void handle(Position* position) {
+    position->Invalidated();
+    if (record_ != nullptr) record_->told.push_back(position);
+  }
 
   NameTable& names_;
   const std::uint64_t number_;
+  WaveRecord* record_;
   std::vector<Work> work_;
 };
 
 }  // namespace
 
-void send_wave(NameTable& names, const Name* name, Position* origin, std::uint64_t number) {
-  Wave(names, number).run(name, origin);
+void send_wave(NameTable& names, const Name* name, Position* origin, std::uint64_t number,
+               WaveRecord* record) {
+  Wave(names, number, record).run(name, origin);
 }
 
 }  // namespace rekon

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <random>
+#include <span>
 
 #include "engine/action_chain_table.h"
 #include "engine/environments.h"
@@ -78,11 +79,16 @@ class ActionTable : public testing::Test {
   Line& set(int number, std::string name, double constant, std::vector<std::string> reads = {}) {
     while (line(number) == nullptr) lines.emplace_back(*this, lines.size());
     Line& target = lines[number];
-    table->remove(&target);
+    if (!replace) table->remove(&target);
     target.name = name;
     target.constant = constant;
     target.reads = reads;
-    table->add(&target, &target, true);
+    if (replace) {
+      const ActionChainTable::Posting posting{&target, true};
+      table->replace(&target, std::span(&posting, 1));
+    } else {
+      table->add(&target, &target, true);
+    }
     return target;
   }
 
@@ -102,6 +108,7 @@ class ActionTable : public testing::Test {
   std::vector<int> told, ran;
   int uses = 0;
   bool announce_inputs = true;
+  bool replace = false;  // Whether `set` replaces, or removes and adds.
 };
 
 TEST_F(ActionTable, AWaveEndsAtTheNextDefinitionAndTellsDependantsFirstAndOnce) {
@@ -154,6 +161,32 @@ TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
       ASSERT_EQ(shown[each.number], test::show(make_number(gc(), sum))) << "round " << round;
     }
   }
+}
+
+// Whether the line keeps its name or not, and its chain with it or not.
+TEST_F(ActionTable, AReplacementTellsAndComputesWhatARemovalAndAnAdditionWould) {
+  constexpr int kLines = 10;
+  const auto history = [&](bool replacing) {
+    lines.clear();
+    table = std::make_unique<ActionChainTable>(gc());
+    told.clear();
+    ran.clear();
+    replace = replacing;
+    std::mt19937 random(7);
+    const auto any_name = [&] { return std::string(1, 'a' + random() % 3); };
+    std::vector<std::string> seen;
+    for (int k = 0; k < kLines; ++k) set(k, any_name(), 1, {any_name()});
+    for (int round = 0; round < 500; ++round) {
+      set(random() % kLines, any_name(), random() % 9, {any_name(), any_name()});
+      for (int k = 0; k < kLines; ++k) {
+        if (random() % 2 == 0) seen.push_back(value(k));
+      }
+      seen.push_back(testing::PrintToString(std::exchange(told, {})));
+      seen.push_back(testing::PrintToString(std::exchange(ran, {})));
+    }
+    return seen;
+  };
+  EXPECT_EQ(history(true), history(false));
 }
 
 TEST_F(ActionTable, ACircumstantialResultServesOneInquiryOnly) {
