@@ -1,5 +1,6 @@
 #include "engine/action_chain.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/marks.h"
@@ -63,17 +64,24 @@ Name* ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::strin
 }
 
 Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& names,
-                                      const sCons* inputs) {
-  const int count = list_length(inputs);
-  if (count == 0) return nullptr;
-  if (input_names_ == nullptr || count != input_count_) {
-    input_names_ = gc_array<Name*>(alloc, count);
-    input_count_ = count;
+                                      const sCons* inputs, int& count) {
+  const bool same_list = inputs == inputs_ && input_names_ != nullptr;
+  if (!same_list) {
+    const int length = list_length(inputs);
+    if (input_names_ == nullptr || length != input_count_) {
+      input_names_ = length > 0 ? gc_array<Name*>(alloc, length) : nullptr;
+      input_count_ = length;
+    }
+    inputs_ = inputs;
   }
+  count = input_count_;
+  // A name that was unknown, or has been forgotten since, may be known now.
+  const auto is_current = [](const Name* name) { return name != nullptr && !name->pruned; };
+  if (same_list && std::all_of(input_names_, input_names_ + count, is_current)) return input_names_;
   Name** entry = input_names_;
   for (const sCons* input = inputs; input != nullptr; input = input->_tl, ++entry) {
     const std::string_view text = defined_name(looked_up_name(input->_hd));
-    if (*entry == nullptr || (*entry)->pruned || (*entry)->text != text) *entry = names.find(text);
+    if (!is_current(*entry) || (*entry)->text != text) *entry = names.find(text);
   }
   return input_names_;
 }
@@ -103,6 +111,7 @@ void ActionChain::replace_action(NameTable& names, Action* action) {
   inquiry_ = 0;
   state_ = State::kOutOfDate;
   doubtful_ = false;
+  inputs_ = nullptr;
   input_names_ = nullptr;
   input_count_ = 0;
 }

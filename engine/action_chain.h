@@ -55,8 +55,10 @@ class ActionChain {
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
   // Returns the name, which becomes the first that `names` tries.
   Name* record_read(IovAllocator* alloc, NameTable& names, std::string_view text);
-  // The names of `inputs`, which the action has just given: null for one that is not known.
-  Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs);
+  // The names of `inputs`, which the action has just given: null for one that is not known. The
+  // count goes to `count`.
+  Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs,
+                           int& count);
   bool drop_outcome(NameTable& names);
   // The first step of this sequence that has no outcome to be trusted, or else its last.
   ActionChain* resumption();
@@ -65,7 +67,9 @@ class ActionChain {
   Action* action_;
   ActionChain* head_;
   Link<Read>* reads_ = nullptr;  // The latest first.
-  // Found at the first run, and checked at each: an action gives the same inputs every time.
+  // Found at the first run, and checked at each: an action gives the same inputs every time, and
+  // mostly the very same list.
+  const sCons* inputs_ = nullptr;
   Name** input_names_ = nullptr;
   int input_count_ = 0;
   ActionChain* follow_up_ = nullptr;

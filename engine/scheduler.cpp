@@ -118,13 +118,13 @@ sAnyval* Scheduler::run_innermost(bool nested) {
 
 ActionChain* Scheduler::next_missing_input(Task& task) {
   if (!std::exchange(task.inputs_known, true)) {
-    task.inputs = task.step->action_->inputs();
-    task.input_names = task.step->input_names(alloc_, names_, task.inputs);
+    const sCons* inputs = task.step->action_->inputs();
+    task.inputs = task.step->input_names(alloc_, names_, inputs, task.inputs_left);
   }
   Position* const above = task.head->position()->Previous();
-  while (task.inputs != nullptr) {
-    const Name* name = *task.input_names++;
-    task.inputs = task.inputs->_tl;
+  while (task.inputs_left > 0) {
+    const Name* name = *task.inputs++;
+    --task.inputs_left;
     const auto* found =
         name != nullptr && above != nullptr ? name->definitions.floor(above) : nullptr;
     if (found != nullptr) {

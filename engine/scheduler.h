@@ -49,8 +49,9 @@ class Scheduler {
     ActionChain* head;
     ActionChain* step;
     bool inputs_known = false;
-    const sCons* inputs = nullptr;       // Those of `step` that have not been seen to yet,
-    Name* const* input_names = nullptr;  // and their names.
+    // The names of the inputs of `step` that have not been seen to yet.
+    Name* const* inputs = nullptr;
+    int inputs_left = 0;
     bool provisional = false;
   };
 
