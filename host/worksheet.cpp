@@ -34,6 +34,7 @@ Worksheet::Worksheet(Components& components, Console& console, LineIndex lines,
       lines_(std::move(lines)),
       order_(std::move(order)),
       regions_(order_.size() + 1),
+      stale_ranks_(static_cast<int>(order_.size())),
       events_(components.server(), static_cast<IRekonClient*>(this)) {
   if (!events_) throw std::runtime_error("the engine sends no events");
   for (int rank = 0; rank < std::ssize(order_); ++rank) regions_[order_[rank]].rank = rank;
@@ -83,9 +84,8 @@ void Worksheet::take(const Step& step) {
 void Worksheet::show_stale() {
   // The set may change under each request, so the next region is looked up afresh.
   for (int rank = -1; !console_.interrupted();) {
-    const auto next = stale_ranks_.upper_bound(rank);
-    if (next == stale_ranks_.end()) break;
-    rank = *next;
+    rank = stale_ranks_.next_after(rank);
+    if (rank < 0) break;
     show(order_[rank]);
   }
 }

@@ -1,13 +1,13 @@
 // The host's picture of a document: its regions, and which of them are stale.
 #pragma once
 
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "host/components.h"
 #include "host/console.h"
+#include "host/rank_set.h"
 #include "host/script.h"
 #include "platform/collector/handles.h"
 #include "platform/com/connection_point.h"
@@ -54,7 +54,7 @@ class Worksheet final : public ComObject<IRekonClient> {
   std::vector<Region> regions_;  // By number.
   std::unordered_map<RequestHandle, int> rank_of_handle_;
   std::unordered_map<int, std::string> chosen_units_;  // By number.
-  std::set<int> stale_ranks_;
+  RankSet stale_ranks_;
   BaseUnitNames base_units_;
   bool printed_an_error_ = false;
   Subscription events_;  // Last, so that no event arrives while the rest is taken down.
