@@ -21,6 +21,7 @@ namespace rekon {
   X(ValueOf)                                                                       \
   X(UnitOf)                                                                        \
   X(Split)         /* Also does the next step, the ValueOf of the same operand. */ \
+  X(SplitChecked)  /* A Split that also does a Dimless1 of the unit after it. */   \
   X(JoinAndReturn) /* Also does the next step, which returns its result. */        \
   X(JoinUnit)                                                                      \
   X(Dimensionless)                                                                 \
@@ -43,6 +44,7 @@ namespace rekon {
   X(LendUnits)      /* The same for a unit call. */                                \
   X(RememberedUnit) /* The same, unless the arguments are the last ones. */        \
   X(Call)                                                                          \
+  X(CallAndSplit) /* A Call whose return also does the Split after it. */          \
   X(Return)
 
 enum class Shortcut : std::uint8_t {
@@ -107,6 +109,10 @@ struct Program {
   int entry_cost;                      // The instructions to count when it starts.
   int levels;                          // The frames that shortcuts reach into,
   std::array<int, kNearLevels> reach;  // and the highest slot in each.
+  // What a shortcut's call clears of the new frame: the slots that the code may read before it
+  // writes them, by bit; or every slot.
+  std::uint64_t cleared;
+  bool clears_all;
 };
 
 // Decodes the vector at the first call, and keeps the result in it.

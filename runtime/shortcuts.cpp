@@ -1,5 +1,6 @@
 // The inner loop: the shortcuts of program.h, as threaded code.
 #include <algorithm>
+#include <bit>
 
 #include "platform/values/arithmetic.h"
 #include "platform/values/cells.h"
@@ -129,11 +130,16 @@ sError* Execute::RunShortcuts() {
     goto PollNow;                      \
   DISPATCH()
 #define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
-#define RETURN(value)                              \
-  const Slot result{(value).real, (value).record}; \
-  record = LeaveInPlace(*record);                  \
-  frame = record->run.areas[0];                    \
-  step = record->run.step;                         \
+#define RETURN(value)                                                  \
+  const Slot result{(value).real, (value).record};                     \
+  record = LeaveInPlace(*record);                                      \
+  frame = record->run.areas[0];                                        \
+  step = record->run.step;                                             \
+  if (step->shortcut == Shortcut::kCallAndSplit && result.is_real()) { \
+    Assign(At(frame, step->destination), result);                      \
+    Assign(At(frame, step[1].destination), dimensionless);             \
+    step += 2;                                                         \
+  }                                                                    \
   YIELD(result)
 
   // clang-format off
@@ -160,6 +166,14 @@ ValueOf: {
   if (value.is_error()) [[unlikely]] goto None;
   YIELD(value);
 }
+SplitChecked:
+  if (a().is_real()) [[likely]] {
+    const Slot value{a().real, a().record};
+    Assign(At(frame, step->destination), dimensionless);
+    Assign(At(frame, step[1].destination), value);
+    step += 2;
+    YIELD(dimensionless);
+  }
 Split:
   if (a().is_real()) [[likely]] {
     const Slot value{a().real, a().record};
@@ -281,6 +295,7 @@ Lend: {
   YIELD(result);
 }
 
+CallAndSplit:
 Call: {
   const auto* f = as<sLambda>(a().record);
   const Program* program = ProgramToCall(f, step->count);
@@ -293,12 +308,21 @@ Call: {
     goto None;
   }
   frame = callee->frame.slots;
+  const int size = f->_size;
+  if (program->clears_all) [[unlikely]] {
+    std::fill(frame + 1, frame + size + 1, Slot{});
+  } else {
+    // Code that reads a slot that the frame lacks fails there, so it clears no such slot.
+    const auto within = size < 63 ? (std::uint64_t{2} << size) - 1 : ~std::uint64_t{0};
+    for (auto slots = program->cleared & within; slots != 0; slots &= slots - 1) {
+      frame[std::countr_zero(slots)] = Slot{};
+    }
+  }
   const int count = step->count;
   for (int i = 0; i < count; ++i) {
     Assign(frame[i + 1], argument(i));
     mark_shared(frame[i + 1].record);
   }
-  std::fill(frame + count + 1, frame + f->_size + 1, Slot{});
   record->run.step = step;
   current_ = record = callee;
   COUNT_AND_DISPATCH(program->entry_cost, program->steps);

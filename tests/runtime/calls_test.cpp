@@ -53,6 +53,40 @@ TEST(Calls, TakeUnitsApartAndJoinThemAgain) {
                  {in_metres(number(2))});
 }
 
+// A call in place clears only the slots that its code may read before it writes them, so the
+// callee is run where another has just left its variables.
+TEST(Calls, AVariableReadBeforeItIsWrittenIsZero) {
+  const char* const kLitter =
+      "(fn 1 4 ($2 -plus $1 7) ($3 -plus $1 8) ($4 -plus $1 9) (_ return $4))";
+  struct Row {
+    const char* callee;
+    const char* argument;
+    const char* result;
+  };
+  const Row rows[] = {
+      // Written on one arm of a branch only.
+      {"(fn 1 4 (_ branch_if @x $1) ($2 -plus 1 2) @x ($3 -plus $2 10) (_ return $3))", "1", "10"},
+      {"(fn 1 4 (_ branch_if @x $1) ($2 -plus 1 2) @x ($3 -plus $2 10) (_ return $3))", "0", "13"},
+      {"(fn 1 4 (_ branch_if @a $1) ($2 load 5) (_ branch @b) @a ($3 load 6) @b ($4 -plus $2 $3)"
+       " (_ return $4))",
+       "1", "6"},
+      // Written later in a loop, read at its first turn.
+      {"(fn 1 4 ($4 load $1) @top ($3 -plus $2 1) ($2 load $3) ($4 -sub $4 1) (_ branch_if @top $4)"
+       " (_ return $2))",
+       "3", "3"},
+      // A jump that would store stores nothing when it is taken.
+      {"(fn 1 4 ($2 branch_else @x $1) @x ($3 -plus $2 1) (_ return $3))", "0", "1"},
+      // Code that makes a closure may read any slot through it.
+      {"(fn 1 4 ($4 load (closure 0 0 (_ return $3^1))) ($4 apply $4) (_ return $4))", "0", "0"},
+  };
+  for (const Row& row : rows) {
+    const std::string text = std::string("(fn 0 3 ($3 load ") + kLitter +
+                             ") ($1 apply $3 1) ($3 load " + row.callee + ") ($2 apply $3 " +
+                             row.argument + ") (_ return $2))";
+    expect_results({{text.c_str(), row.result}});
+  }
+}
+
 TEST(Calls, ClosuresShareTheVariablesOfTheirMaker) {
   expect_results({
       // Both closures and the maker count on one variable.

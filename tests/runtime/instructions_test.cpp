@@ -26,6 +26,12 @@ TEST(Instructions, ShortcutsAgreeWithTheGeneralPath) {
       "($3 -mkUnitedValue $1 $2)",
       "($3 -ValueOf $1)",
       "($3 -ExtractUnit $1)",
+      "($3 -ExtractUnit $1) ($2 -ValueOf $1) ($3 Dimless1 $3 1) ($3 -mkUnitedValue $3 $2)",
+      "($3 -ExtractUnit $1) ($3 -ValueOf $1) (_ Dimless1 $3)",
+      "($2 load (fn 1 1 (_ return $1))) ($3 apply $2 $1) ($2 -ExtractUnit $3) ($3 -ValueOf $3)"
+      " ($3 -mkUnitedValue $2 $3)",
+      "($2 load (fn 1 3 ($2 -ExtractUnit $1) ($3 -ValueOf $1) ($3 -mkUnitedValue $2 $3)"
+      " (_ return $3))) ($3 apply $2 $1) ($2 -ExtractUnit $3) ($3 -ValueOf $3)",
       "($3 load_shared $1)",
       "($3 -NEG $1)",
       "($3 -mkMatrix 2 1 7 8) ($3 -set_aref1 $1 $3 $2) ($3 -set_aref1 9 $3 0)",
