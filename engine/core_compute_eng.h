@@ -79,7 +79,7 @@ class CCoreComputeEng final
   ActionChainTable& table() { return resources_->table; }
   const ActionContext& action_context() const { return resources_->context; }
   RequestList& requests() { return requests_; }
-  RKNode* NodeFromHandle(RequestHandle h) const { return requests_.find(h).get(); }
+  RKNode* NodeFromHandle(RequestHandle h) const { return requests_.node(h); }
   bool is_computing() const { return depth_ > 0; }
   void DeleteNode(RKNode& node);
   void BeginNodeComputation(RKNode& node);

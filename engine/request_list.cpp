@@ -8,6 +8,11 @@ RequestHandle latest_handle = kNoRequest;
 }  // namespace
 
 std::shared_ptr<RKNode> RequestList::find(RequestHandle handle) const {
+  RKNode* found = node(handle);
+  return found != nullptr ? *nodes_.find(found->handle()) : nullptr;
+}
+
+RKNode* RequestList::node(RequestHandle handle) const {
   if (empty()) return nullptr;
   if (handle == kLastRequest) {
     handle = static_cast<RKNode*>(order_.tail)->handle();
@@ -16,8 +21,8 @@ std::shared_ptr<RKNode> RequestList::find(RequestHandle handle) const {
         (anchor_ != nullptr ? static_cast<RKNode*>(anchor_) : static_cast<RKNode*>(order_.head))
             ->handle();
   }
-  const auto found = nodes_.find(handle);
-  return found != nodes_.end() ? found->second : nullptr;
+  const auto* found = nodes_.find(handle);
+  return found != nullptr ? found->get() : nullptr;
 }
 
 RKNode& RequestList::insert(CCoreComputeEng& owner, Side side, RKNode* neighbour) {
@@ -26,7 +31,7 @@ RKNode& RequestList::insert(CCoreComputeEng& owner, Side side, RKNode* neighbour
     if (partner != nullptr) neighbour = partner;
   }
   const auto node = std::make_shared<RKNode>(owner, &order_, ++latest_handle);
-  nodes_.emplace(node->handle(), node);
+  nodes_.set(node->handle(), node);
   side == kBefore ? node->insert_before(neighbour) : node->insert_after(neighbour);
   return *node;
 }
@@ -40,12 +45,12 @@ RKNode& RequestList::insert_built_in(CCoreComputeEng& owner) {
 void RequestList::erase(RKNode& node) {
   if (anchor_ == &node) anchor_ = node.Previous();
   node.unlink();
-  nodes_.erase(node.handle());
+  nodes_.take(node.handle());
 }
 
 void RequestList::clear() {
   anchor_ = nullptr;
-  nodes_ = decltype(nodes_)();
+  nodes_.clear();
 }
 
 }  // namespace rekon

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 
 #include "engine/request_node.h"
+#include "support/handle_table.h"
 
 namespace rekon {
 
@@ -21,6 +21,8 @@ class RequestList {
   // Null for a handle that names nothing. Whoever sends events while it works on a node keeps its
   // share, for a sink may remove the node.
   std::shared_ptr<RKNode> find(RequestHandle handle) const;
+  // The same without a share, for a caller that sends no events.
+  RKNode* node(RequestHandle handle) const;
 
   bool empty() const { return order_.head == nullptr; }
 
@@ -37,7 +39,7 @@ class RequestList {
 
  private:
   OrdList order_;
-  std::unordered_map<RequestHandle, std::shared_ptr<RKNode>> nodes_;
+  HandleTable<RequestHandle, std::shared_ptr<RKNode>> nodes_;
   Position* anchor_ = nullptr;
 };
 

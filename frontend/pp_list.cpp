@@ -16,8 +16,8 @@ void PPList::attach(IRekonServer* engine, IovAllocator* alloc) {
 PPNode* PPList::findByHandle(RequestHandle h) const {
   if (h == kFirstRequest) return static_cast<PPNode*>(head);
   if (h == kLastRequest) return static_cast<PPNode*>(tail);
-  const auto found = nodes_.find(h);
-  return found != nodes_.end() ? found->second.get() : nullptr;
+  const auto* found = nodes_.find(h);
+  return found != nullptr ? found->get() : nullptr;
 }
 
 RequestHandle PPList::nextFreeHandle() {
@@ -72,11 +72,11 @@ HRESULT PPList::add(PPNode::Side side, RequestHandle h, srkComputeRequest* reque
   if (neighbour == nullptr && head != nullptr) return E_INVALIDARG;
   return edit([&] {
     const RequestHandle handle = nextFreeHandle();
-    nodes_.emplace(handle, std::make_unique<PPNode>(*this, handle, side, neighbour));
+    nodes_.set(handle, std::make_unique<PPNode>(*this, handle, side, neighbour));
     try {
       updateNode(*findByHandle(handle), request);
     } catch (const std::bad_alloc&) {
-      nodes_.extract(handle);
+      nodes_.take(handle);
       throw;
     }
     if (added != nullptr) *added = handle;
@@ -91,7 +91,7 @@ HRESULT PPList::remove(RequestHandle h, RequestHandle* previous) {
   const Reach reach = node->state()->reach();
   if (previous != nullptr) *previous = above != nullptr ? above->handle() : kFirstRequest;
   return edit([&] {
-    nodes_.extract(node->handle());
+    nodes_.take(node->handle());
     reprocessNeighbours(above, below, reach);
   });
 }

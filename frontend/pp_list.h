@@ -12,11 +12,11 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "frontend/pp_node.h"
 #include "platform/com/connection_point.h"
+#include "support/handle_table.h"
 
 namespace rekon {
 
@@ -72,7 +72,7 @@ class PPList : public OrdList {
   const EventSource<IRekonClient>& events_;
   IovAllocator* alloc_ = nullptr;
   CoreList core_;
-  std::unordered_map<RequestHandle, std::unique_ptr<PPNode>> nodes_;
+  HandleTable<RequestHandle, std::unique_ptr<PPNode>> nodes_;
   RequestHandle next_handle_ = kFirstHandle;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
   bool torn_ = false;                          // An edit has broken off halfway.

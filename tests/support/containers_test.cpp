@@ -3,9 +3,11 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "support/handle_table.h"
 #include "support/ord_list.h"
 #include "support/ord_map.h"
 #include "tests/fixtures/fixtures.h"
@@ -44,6 +46,38 @@ TEST(OrdMap, AgreesWithAStandardMapUnderRandomOperations) {
     }
     ASSERT_EQ(map.max_node(), previous);
     ASSERT_EQ(map.empty(), model.empty());
+  }
+}
+
+// Handles come mostly in increasing order, as a list gives them out, and now and then one below
+// all that are held. Whatever the order, the table answers as a map does.
+TEST(HandleTable, AgreesWithAStandardMapUnderRandomOperations) {
+  HandleTable<long, std::unique_ptr<int>> table;
+  std::map<long, int> model;
+  std::mt19937 random(3);
+  long latest = 1000;
+  for (int step = 0; step < 20000; ++step) {
+    const long handle = random() % 8 == 0 ? latest - static_cast<long>(random() % 300) : ++latest;
+    if (random() % 2 == 0) {
+      table.set(handle, std::make_unique<int>(step));
+      model[handle] = step;
+    } else {
+      const std::unique_ptr<int> taken = table.take(handle);
+      const auto found = model.find(handle);
+      ASSERT_EQ(taken != nullptr, found != model.end()) << handle;
+      if (taken != nullptr) {
+        ASSERT_EQ(*taken, found->second);
+      }
+      if (found != model.end()) model.erase(found);
+    }
+    for (const long probe : {handle, handle - 1, handle + 1, latest - 150, -1L}) {
+      const auto found = model.find(probe);
+      const auto* slot = table.find(probe);
+      ASSERT_EQ(slot != nullptr, found != model.end()) << probe;
+      if (slot != nullptr) {
+        ASSERT_EQ(**slot, found->second);
+      }
+    }
   }
 }
 
