@@ -1,5 +1,6 @@
 #include "engine/action_context.h"
 
+#include "platform/com/com_ptr.h"
 #include "platform/values/constructors.h"
 
 namespace rekon {
@@ -16,6 +17,15 @@ sAnyval* call(IovAllocator* alloc, IOvxComponent* component, sAnyval* first, sAn
 
 sAnyval* ActionContext::compile(sAnyval* expression, Environment* env) const {
   return call(alloc, compiler, env != nullptr ? aEnv::mk(alloc, env) : nullptr, expression);
+}
+
+const sCons* ActionContext::free_names_of(sAnyval* expression) const {
+  const auto scan = query<IFreeNameScan>(compiler);
+  if (!scan) return free_names(compile(expression));
+  UfxCallContext context{alloc, nullptr};
+  sCons* names = nullptr;
+  scan->FreeNames(&context, expression, &names);
+  return names;
 }
 
 sAnyval* ActionContext::evaluate(sAnyval* code, Environment* env) const {

@@ -20,6 +20,10 @@ struct ActionContext {
   // even an error fail to compile, that error value itself.
   sAnyval* compile(sAnyval* expression, Environment* env = nullptr) const;
 
+  // The parameters of compile(expression), learnt without making the code where the compiler can
+  // tell them.
+  const sCons* free_names_of(sAnyval* expression) const;
+
   // Runs code with its parameters looked up in `env`; null when the evaluator fails. What is no
   // code is its own value.
   sAnyval* evaluate(sAnyval* code, Environment* env) const;

@@ -7,16 +7,13 @@
 #include "engine/eval_action.h"
 #include "engine/left_side.h"
 #include "engine/marks.h"
+#include "engine/recompilation.h"
 #include "platform/values/table_env.h"
 #include "platform/values/units.h"
 #include "support/sexp.h"
 
 namespace rekon {
 namespace {
-
-// All that the call of Compile10 may know when it is itself compiled.
-constexpr std::string_view kRecompilationNames[] = {
-    "Compile10", "-mkEnv", "-mkListOfUV", "-mkListAllowAllUnits", "-mkList", "NotifyIntermediate"};
 
 class DefiningAction : public Action {
  public:
@@ -37,28 +34,30 @@ class DefiningAction : public Action {
   sAnyval* rhs_;
 };
 
-// Compiles twice. The draft shows which names are free. Then those that are built in, the operators
-// above all, are compiled into the code with their present values. This step reads the values of
-// those names only, and of every other name no more than whether it is built in: a new value of
-// such a name repeats no more than the evaluation, but its becoming a built-in variable repeats
-// the compilation too.
+// Compiles once. A draft learns which names are free, without making code. Then those that are
+// built in, the operators above all, are compiled into the code with their present values. This
+// step reads the values of those names only, and of every other name no more than whether it is
+// built in: a new value of such a name repeats no more than the evaluation, but its becoming a
+// built-in variable repeats the compilation too.
 class CompileAction final : public DefiningAction {
  public:
   using DefiningAction::DefiningAction;
 
   const sCons* inputs() override {
     if (draft_ == nullptr) draft_ = make_draft();
-    return free_names(draft_->code);
+    return draft_->parameters;
   }
 
   StepResult step(Environment* env) override {
     const Draft draft = *(draft_ != nullptr ? std::exchange(draft_, nullptr) : make_draft());
     const sCons* known = names_to_bind(draft, env);
     if (known == nullptr) {
-      return StepResult::continue_with(make_eval_action(context_, draft.code, draft.bindings));
+      sAnyval* code = context_.compile(draft.expression);
+      return StepResult::continue_with(make_eval_action(context_, code, draft.bindings));
     }
     // Run as a part of this step, the call is forgotten as soon as it has made the code.
-    return make_eval_action(context_, recompilation(draft, known), draft.bindings)->step(env);
+    sAnyval* code = make_recompilation(context_, known, draft.expression);
+    return make_eval_action(context_, code, draft.bindings)->step(env);
   }
 
  private:
@@ -66,7 +65,7 @@ class CompileAction final : public DefiningAction {
     sAnyval* expression;
     bool is_plot;
     Environment* bindings;
-    sAnyval* code;
+    const sCons* parameters;  // Those of the expression's code.
   };
 
   RewrittenDefinition rewrite() const {
@@ -82,34 +81,20 @@ class CompileAction final : public DefiningAction {
     const auto [expression, bindings, is_plot] = rewrite();
     Environment* table =
         bindings != nullptr ? make_table_env(alloc, bindings)->environment : nullptr;
-    return gc_new<Draft>(alloc, expression, is_plot, table, context_.compile(expression));
+    return gc_new<Draft>(alloc, expression, is_plot, table, context_.free_names_of(expression));
   }
 
   // A range stays a parameter, so that the evaluator can loop over it. Only a plot takes them all.
   const sCons* names_to_bind(const Draft& draft, Environment* env) const {
-    if (draft.is_plot) return free_names(draft.code);
+    if (draft.is_plot) return draft.parameters;
     ChainBuilder known(context_.alloc);
-    for (sAnyval* parameter : elements(free_names(draft.code))) {
+    for (sAnyval* parameter : elements(draft.parameters)) {
       const std::string_view name = looked_up_name(parameter);
       if (lookup(context_.watched_built_ins, name) && !is<sRange>(value_part(lookup(env, name)))) {
         known.append(parameter);
       }
     }
     return known.cells();
-  }
-
-  // Code that compiles the expression with the values of the `known` names.
-  sAnyval* recompilation(const Draft& draft, const sCons* known) const {
-    IovAllocator* alloc = context_.alloc;
-    sCons* entries = nullptr;
-    for (sAnyval* parameter : elements(known)) {
-      sAnyval* name = aIdentifier::mk(alloc, looked_up_name(parameter));
-      entries = Cons::mk(alloc, sexp_build(alloc, "`(%a ,%a)", name, parameter), entries);
-    }
-    Environment* env = make_restricted_env(alloc, kRecompilationNames, context_.built_ins);
-    return context_.compile(
-        sexp_build(alloc, "(Compile10 (-mkEnv (-mkListOfUV ^%c)) '%a)", entries, draft.expression),
-        make_unmangling_env(alloc, env));
   }
 
   Draft* draft_ = nullptr;  // Kept only from the question for the inputs to the step.

@@ -19,6 +19,16 @@ struct IOvxComponent : IUnknown {
   virtual HRESULT Eval(UfxCallContext* cc, int arity, sAnyval** inputs, sAnyval** output) = 0;
 };
 
+// The compiler's own second face: which names an expression leaves free, found without making code.
+struct IFreeNameScan : IUnknown {
+  static constexpr IID iid{0xa1390471ee93455c, 0x050502135ba0b518};
+
+  // `*names` receives the parameters that the code which Eval makes of `expression` without an
+  // environment has, in their order, with their marks and places; null for none. S_FALSE, and
+  // null, where that code would only yield an error, or where Eval would make no code at all.
+  virtual HRESULT FreeNames(UfxCallContext* cc, sAnyval* expression, sCons** names) = 0;
+};
+
 // The host's way to stop a computation.
 struct IContinue : IUnknown {
   static constexpr IID iid{0xdc33a8b1e7626b9b, 0x2ef0b216f9733e2b};

@@ -53,6 +53,21 @@ HRESULT Compiler::Eval(UfxCallContext* cc, int arity, sAnyval** inputs, sAnyval*
   return S_OK;
 }
 
+HRESULT Compiler::FreeNames(UfxCallContext* cc, sAnyval* expression, sCons** names) {
+  *names = nullptr;
+  if (expression == nullptr) return E_INVALIDARG;
+  try {
+    sAnyval* program = SourceCompiler(cc->gc, nullptr).CompileProgram(expression, /*wrap=*/true);
+    // Only inside a tree compilation is it no lambda.
+    const auto* lambda = as<sLambda>(program);
+    if (lambda == nullptr) return S_FALSE;
+    *names = lambda->_bvs;
+    return S_OK;
+  } catch (...) {
+    return S_FALSE;  // Eval would make code that yields the error.
+  }
+}
+
 bool Compiler::CompileValue(sAnyval* value, sAnyval** out) {
   try {
     *out = united_values_on() ? CompileTopLevel(value, /*wrap=*/false)

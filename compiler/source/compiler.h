@@ -10,7 +10,7 @@
 
 namespace rekon {
 
-class Compiler final : public ComObject<IOvxComponent> {
+class Compiler final : public ComObject<IOvxComponent, IFreeNameScan> {
  public:
   HRESULT Initialize(IUnknown* owner) override;
 
@@ -18,6 +18,10 @@ class Compiler final : public ComObject<IOvxComponent> {
   // whose parameters are the names that the environment left unresolved, the last one met first.
   // An expression that cannot be compiled gives code that yields the error.
   HRESULT Eval(UfxCallContext* cc, int arity, sAnyval** inputs, sAnyval** output) override;
+
+  // The names come from the source compiler alone: the tree compiler takes the parameters over
+  // as they are.
+  HRESULT FreeNames(UfxCallContext* cc, sAnyval* expression, sCons** names) override;
 
   bool CompileValue(sAnyval* value, sAnyval** out);
 

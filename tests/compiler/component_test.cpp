@@ -60,6 +60,46 @@ TEST_F(CompilerComponent, AFailureBecomesCodeThatYieldsItsError) {
   EXPECT_EQ(show(run(compiled(read("x")))), show(sError_OutOfMemory));
 }
 
+// The scan must tell the parameters of the code that Eval makes without an environment, though the
+// tree compiler never sees the expression.
+TEST_F(CompilerComponent, ScansTheFreeNamesOfTheCodeWithoutMakingIt) {
+  const auto places = [](const sCons* names) {
+    std::string text;
+    for (const sAnyval* name : elements(names)) {
+      text += std::string(as<sIdentifier>(name)->name()) + "@" +
+              std::to_string(as<sIdentifier>(name)->_error) + " ";
+    }
+    return text;
+  };
+  const struct {
+    const char* source;
+    HRESULT answer;
+  } cases[] = {
+      {"(-RANGE_LOOP_PROTECT () ((-lambda (x2) (-mkListOfUV x2)) (-plus (-mult x1 1.0001) 1)))",
+       S_OK},
+      {"(-RAW_ERROR (-lambda (x) (-SYMBOLIC_EVAL (x a outer b))))", S_OK},
+      {"(-sequence ((-localassign t (-plus a 1)) (-for k (-range 1 n) (-localassign t (f t k)))))",
+       S_OK},
+      {"(-let ((a b) (c a)) (-vectorize (-mult a c d)))", S_OK},
+      {"(-sum_op i (-mult i y))", S_OK},
+      {"7", S_OK},
+      {"(f x -PLACEHOLDER)", S_FALSE},            // The source compiler's error.
+      {"((-lambda (x) (-plus x w)) 1 2)", S_OK},  // The tree compiler's errors keep them.
+      {"(g (-lambda (.. y) y) z)", S_OK},
+  };
+  for (const auto& [text, answer] : cases) {
+    sAnyval* source = read(text);
+    sCons* names = as<sList>(read("(stale)"))->_list;
+    sAnyval* inputs[] = {nullptr, source};
+    sAnyval* code = nullptr;
+    ASSERT_EQ(compiler.Eval(&context, 2, inputs, &code), S_OK);
+    EXPECT_EQ(compiler.FreeNames(&context, source, &names), answer) << text;
+    EXPECT_EQ(places(names), places(as<sLambda>(code)->_bvs)) << text;
+  }
+  sCons* names = nullptr;
+  EXPECT_EQ(compiler.FreeNames(&context, nullptr, &names), E_INVALIDARG);
+}
+
 TEST_F(CompilerComponent, ACompilationInsideAnotherSharesNothingWithIt) {
   std::string inner;
   on_lookup = [&](std::string_view name) {

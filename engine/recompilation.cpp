@@ -1,0 +1,120 @@
+#include "engine/recompilation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/environments.h"
+#include "engine/marks.h"
+#include "platform/values/chains.h"
+#include "platform/values/constructors.h"
+#include "platform/values/names.h"
+#include "runtime/emitter.h"
+#include "support/sexp.h"
+
+namespace rekon {
+namespace {
+
+// All that the form may know when it is itself compiled.
+constexpr std::string_view kRecompilationNames[] = {
+    "Compile10", "-mkEnv", "-mkListOfUV", "-mkListAllowAllUnits", "-mkList", "NotifyIntermediate"};
+
+// The names that the source compiler gives a meaning of its own before it looks them up.
+constexpr std::string_view kSpecialNames[] = {not_available_STRING, placeholder_STRING,
+                                              static_env_STRING,    dotdot_STRING,
+                                              BREAK_STRING,         continue_STRING};
+
+bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
+  return std::ranges::find(names, name) != names.end();
+}
+
+// The built-in that a call of `name` in the form comes to, as long as the compiler calls it as it
+// stands: a function of that name that takes its arguments whole, and no hidden ones.
+sFunction* form_function(const ActionContext& context, std::string_view name, int arity) {
+  auto* function = as<sFunction>(lookup(context.built_ins, name));
+  if (function == nullptr || function->name() != name || function->_arity != arity ||
+      function->data._hidden_args != nullptr || function->data._Unit == nullptr ||
+      function->data._Unit->text() != "typed_uvcall") {
+    return nullptr;
+  }
+  return function;
+}
+
+}  // namespace
+
+sAnyval* compile_recompilation(const ActionContext& context, const sCons* parameters,
+                               sAnyval* expression) {
+  IovAllocator* alloc = context.alloc;
+  sCons* entries = nullptr;
+  for (sAnyval* parameter : elements(parameters)) {
+    sAnyval* name = aIdentifier::mk(alloc, looked_up_name(parameter));
+    entries = Cons::mk(alloc, sexp_build(alloc, "`(%a ,%a)", name, parameter), entries);
+  }
+  Environment* env = make_restricted_env(alloc, kRecompilationNames, context.built_ins);
+  return context.compile(
+      sexp_build(alloc, "(Compile10 (-mkEnv (-mkListOfUV ^%c)) '%a)", entries, expression),
+      make_unmangling_env(alloc, env));
+}
+
+// What the compiler makes of the form, for k parameters in slots 1 to k:
+//
+//   $k+1 = call_var2 -mkListOfUV <name k> $k        one entry for each parameter, the last first
+//   ...
+//   $2k  = call_var2 -mkListOfUV <name 1> $1
+//   $2k  = call_var_n -mkListOfUV $k+1 ... $2k
+//   $2k  = call_fixed1 -mkEnv $2k
+//   $2k  = call_fixed2 Compile10 $2k <expression>
+//   return $2k
+sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameters,
+                            sAnyval* expression) {
+  IovAllocator* alloc = context.alloc;
+  // In the compiler's order, since a worksheet may give a name a definition above its regions.
+  sFunction* compile = form_function(context, "Compile10", 2);
+  sFunction* make_env = form_function(context, "-mkEnv", 1);
+  sFunction* make_list = form_function(context, "-mkListOfUV", 0);
+  if (make_list == nullptr || make_env == nullptr || compile == nullptr || !is<sList>(expression)) {
+    return nullptr;
+  }
+
+  std::vector<const sIdentifier*> given;
+  for (const sAnyval* parameter : elements(parameters)) {
+    const auto* identifier = as<sIdentifier>(parameter);
+    // Any other name would be a constant of the form, or not a name at all.
+    if (identifier == nullptr || is_one_of(identifier->name(), kSpecialNames) ||
+        is_one_of(defined_name(identifier->name()), kRecompilationNames)) {
+      return nullptr;
+    }
+    given.push_back(identifier);
+  }
+  const int count = static_cast<int>(given.size());
+  // The compiler refuses a frame larger than an operand can name.
+  if (count == 0 || 2 * count >= Operand::kSlotLimit) return nullptr;
+
+  ChainBuilder own(alloc), code(alloc), entries(alloc);
+  for (int k = 0; k < count; ++k) {
+    const std::int16_t slot = static_cast<std::int16_t>(k + 1);
+    own.append(aIdentifier::mk(alloc, given[k]->_name, sLocalDef{slot, 0}, given[k]->_error));
+  }
+  for (int k = count - 1; k >= 0; --k) {
+    const Operand entry(2 * count - k);
+    sAnyval* name = aIdentifier::mk(alloc, looked_up_name(given[k]));
+    code.append(EmitNativeCall(alloc, make_list, make_chain(alloc, {name, Operand(k + 1).word()}),
+                               entry, 0));
+    entries.append(entry.word());
+  }
+  const Operand result(2 * count);
+  code.append(EmitNativeCall(alloc, make_list, entries.cells(), result, 0));
+  code.append(EmitNativeCall(alloc, make_env, make_chain(alloc, {result.word()}), result, 0));
+  code.append(
+      EmitNativeCall(alloc, compile, make_chain(alloc, {result.word(), expression}), result, 0));
+  code.append(EmitOpcode(alloc, Opcode::kReturn, make_chain(alloc, {result.word()}), Operand(), 0));
+  return aLambda::mk(alloc, own.cells(), AssembleCodeVector(alloc, code.cells()), nullptr, nullptr,
+                     2 * count, 0, kLambdaCompiledUnit, nullptr);
+}
+
+sAnyval* make_recompilation(const ActionContext& context, const sCons* parameters,
+                            sAnyval* expression) {
+  sAnyval* code = emit_recompilation(context, parameters, expression);
+  return code != nullptr ? code : compile_recompilation(context, parameters, expression);
+}
+
+}  // namespace rekon
