@@ -24,6 +24,8 @@ class ActionChain::DepTrackingEnv final : public Environment {
     return inner_->lookup(name);
   }
 
+  const Environment* inner() const { return inner_; }
+
  private:
   IovAllocator* alloc_;
   NameTable& names_;
@@ -32,7 +34,11 @@ class ActionChain::DepTrackingEnv final : public Environment {
 };
 
 Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, Environment* env) {
-  return gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
+  for (DepTrackingEnv* tracker : trackers_) {
+    if (tracker != nullptr && tracker->inner() == env) return tracker;
+  }
+  latest_tracker_ = !latest_tracker_;
+  return trackers_[latest_tracker_] = gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
 }
 
 void ActionChain::record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name) {

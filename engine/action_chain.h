@@ -1,6 +1,8 @@
 // One step of posted work, with what it read and what came of it.
 #pragma once
 
+#include <array>
+
 #include "engine/dependency_graph.h"
 
 namespace rekon {
@@ -17,7 +19,8 @@ class ActionChain {
   Site* site() const { return site_; }
   Position* position() const { return site_->position; }
 
-  // `env`, with every lookup recorded as a dependency of this step.
+  // `env`, with every lookup recorded as a dependency of this step. The last two are kept: a step
+  // looks its names up in the view from its position, and its code in what is built in.
   Environment* tracking_env(IovAllocator* alloc, NameTable& names, Environment* env);
 
   // Makes this step a reader of the built-in variable `name` alone: a definition of that name in
@@ -67,6 +70,8 @@ class ActionChain {
   Action* action_;
   ActionChain* head_;
   Link<Read>* reads_ = nullptr;  // The latest first.
+  std::array<DepTrackingEnv*, 2> trackers_ = {};
+  bool latest_tracker_ = false;  // The index of the one made last.
   // Found at the first run, and checked at each: an action gives the same inputs every time, and
   // mostly the very same list.
   const sCons* inputs_ = nullptr;

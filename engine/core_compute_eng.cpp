@@ -72,8 +72,12 @@ HRESULT CCoreComputeEng::GetAllocator(IovAllocator** out) {
 }
 
 Environment* CCoreComputeEng::ActiveEnvironment(RKNode& node) {
+  return table().tracking_env(node.view());
+}
+
+Environment* CCoreComputeEng::ViewFrom(RKNode& node) {
   Environment* above = make_positional_env(allocator(), &table(), &node);
-  return table().tracking_env(make_env_chain(allocator(), CurrentEnvironment(), above));
+  return make_env_chain(allocator(), CurrentEnvironment(), above);
 }
 
 void CCoreComputeEng::BeginNodeComputation(RKNode& node) {

@@ -88,6 +88,8 @@ class CCoreComputeEng final
   void NoteStale(RequestHandle h) { stale_.push_back(h); }
   // The definitions above `node`, then all that is built in; read on behalf of the running step.
   Environment* ActiveEnvironment(RKNode& node);
+  // The same, read on nobody's behalf. It stays the same from Initialize to Unload.
+  Environment* ViewFrom(RKNode& node);
 
  private:
   // What exists from Initialize to Unload, in memory that the collector scans.

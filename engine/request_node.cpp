@@ -124,6 +124,11 @@ void RKNode::BeginUse() {
 
 Environment* RKNode::Environment() { return owner_.ActiveEnvironment(*this); }
 
+Environment* RKNode::view() {
+  if (!view_) view_ = owner_.ViewFrom(*this);
+  return view_.get();
+}
+
 void RKNode::EndUse() {
   if (--use_count_ == 0) owner_.EndNodeComputation(*this);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/action_chain_table.h"
 #include "interfaces/server.h"
+#include "platform/collector/handles.h"
 #include "support/ord_list.h"
 
 namespace rekon {
@@ -31,6 +32,9 @@ class RKNode final : public OrdListNode, public Position {
   // alive. GetValue answers null rather than compute the node, and while its unit is pending.
   sAnyval* GetValue();
   sAnyval* ValueWithoutUnits();
+
+  // What the steps posted here look their names up in, made when the first of them runs.
+  rekon::Environment* view();
 
   bool Precedes(const Position* other) const override;
   void BeginUse() override;
@@ -60,6 +64,7 @@ class RKNode final : public OrdListNode, public Position {
   RequestHandle unit_mirror_ = kNoRequest;
   RequestHandle mirrored_ = kNoRequest;
   int use_count_ = 0;
+  Handle<rekon::Environment> view_;
 };
 
 }  // namespace rekon
