@@ -20,7 +20,7 @@ RequestHandle CoreList::add(RequestHandle place, srkComputeRequest* request, Req
   const HRESULT result = place == kFirstRequest ? engine_->addBefore(place, request, &handle)
                                                 : engine_->addAfter(place, request, &handle);
   if (FAILED(result)) throw_gc_alloc_failure();
-  owners_[handle] = owner;
+  owners_.set(handle, owner);
   return handle;
 }
 
@@ -30,12 +30,12 @@ void CoreList::update(RequestHandle handle, srkComputeRequest* request) {
 
 void CoreList::remove(RequestHandle handle) {
   engine_->remove(handle, nullptr);
-  owners_.erase(handle);
+  owners_.take(handle);
 }
 
 RequestHandle CoreList::findByCoreHandle(RequestHandle handle) const {
-  const auto found = owners_.find(handle);
-  return found != owners_.end() ? found->second : kNoRequest;
+  const RequestHandle* found = owners_.find(handle);
+  return found != nullptr ? *found : kNoRequest;
 }
 
 RequestHandle CoreList::precedingCoreHandle(const OrdListNode* node) const {

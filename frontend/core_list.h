@@ -6,9 +6,9 @@
 #pragma once
 
 #include <map>
-#include <unordered_map>
 
 #include "interfaces/server.h"
+#include "support/handle_table.h"
 #include "support/ord_list.h"
 
 namespace rekon {
@@ -59,7 +59,7 @@ class CoreList {
 
  private:
   IRekonServer* engine_ = nullptr;
-  std::unordered_map<RequestHandle, RequestHandle> owners_;
+  HandleTable<RequestHandle, RequestHandle> owners_;  // No front handle is kNoRequest.
   PlaceIndex document_;
   PlaceIndex globals_;
 };
