@@ -81,6 +81,7 @@ class Decoder {
     for (int i = 0; i < length_; ++i) Choose(steps_[i]);
     for (int i = 0; i + 1 < length_; ++i) Fuse(steps_[i], steps_[i + 1]);
     for (int i = 0; i + 2 < length_; ++i) FuseThree(steps_[i], steps_[i + 1], steps_[i + 2]);
+    for (int i = 0; i < length_; ++i) Place(steps_[i]);
     PlanFrame();
     program_->constants = unscanned_array<Slot>(gc_, constants_.size());
     std::ranges::copy(constants_, program_->constants);
@@ -236,6 +237,28 @@ class Decoder {
                next.a == Source{0, step.destination} && split.destination != step.destination) {
       step.shortcut = kSplitChecked;
     }
+  }
+
+  // Takes the form of a shortcut that reads its operands straight from the frame or the constants.
+  static void Place(Step& step) {
+    using enum Shortcut;
+    switch (step.shortcut) {
+      case kAdd:
+      case kSubtract:
+      case kMultiply:
+      case kDivide:
+      case kCompare:
+      case kCompareAndJump:
+        break;
+      default:
+        return;
+    }
+    const auto constant = [](Source source) { return source.area == kConstantArea; };
+    const auto near = [&](Source source) { return source.area == 0 || constant(source); };
+    if (!near(step.a) || !near(step.b) || (constant(step.a) && constant(step.b))) return;
+    // FF, FK, KF
+    const int form = 1 + 2 * constant(step.a) + constant(step.b);
+    step.shortcut = Shortcut{static_cast<std::uint8_t>(static_cast<int>(step.shortcut) + form)};
   }
 
   // Finds the slots that some path from the start reads before it writes them, from the slots that

@@ -14,6 +14,10 @@
 
 namespace rekon {
 
+// A shortcut of two operands, followed by its forms for operands that lie in the current frame
+// (F) or among the constants (K), which need not look up their areas; in this order.
+#define REKON_PLACED(X, name) X(name) X(name##FF) X(name##FK) X(name##KF)
+
 #define REKON_SHORTCUTS(X)                                                         \
   X(None)                                                                          \
   X(Move)                                                                          \
@@ -25,13 +29,13 @@ namespace rekon {
   X(JoinAndReturn) /* Also does the next step, which returns its result. */        \
   X(JoinUnit)                                                                      \
   X(Dimensionless)                                                                 \
-  X(Add)                                                                           \
-  X(Subtract)                                                                      \
-  X(Multiply)                                                                      \
-  X(Divide)                                                                        \
+  REKON_PLACED(X, Add)                                                             \
+  REKON_PLACED(X, Subtract)                                                        \
+  REKON_PLACED(X, Multiply)                                                        \
+  REKON_PLACED(X, Divide)                                                          \
   X(Power)                                                                         \
-  X(Compare)                                                                       \
-  X(CompareAndJump) /* Also does the next step, which tests its result. */         \
+  REKON_PLACED(X, Compare)                                                         \
+  REKON_PLACED(X, CompareAndJump) /* Also does the next step, which tests it. */   \
   X(Jump)                                                                          \
   X(JumpIfTrue)                                                                    \
   X(JumpIfFalse)                                                                   \

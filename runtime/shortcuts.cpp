@@ -106,6 +106,9 @@ sError* Execute::RunShortcuts() {
   const auto a = [&]() -> const Slot& { return At(record->run, step->a); };
   const auto b = [&]() -> const Slot& { return At(record->run, step->b); };
   const auto c = [&]() -> const Slot& { return At(record->run, step->c); };
+  Slot* constants = record->run.areas[kConstantArea];
+  const auto in_frame = [&](Source source) -> const Slot& { return At(frame, source.offset); };
+  const auto constant = [&](Source source) -> const Slot& { return At(constants, source.offset); };
   const auto argument = [&](int i) -> const Slot& { return At(record->run, step->arguments[i]); };
   const auto is_plain = [&](const Slot& unit) {
     return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only_;
@@ -129,11 +132,24 @@ sError* Execute::RunShortcuts() {
   if (until_poll_ < 0) [[unlikely]]    \
     goto PollNow;                      \
   DISPATCH()
+// The forms of a shortcut of two operands, for code that sees their real parts as `x` and `y`.
+#define FORM(label, read_a, read_b, ...) \
+  label : {                              \
+    const double x = (read_a).real;      \
+    const double y = (read_b).real;      \
+    __VA_ARGS__                          \
+  }
+#define PLACED(name, ...)                                           \
+  FORM(name, a(), b(), __VA_ARGS__)                                 \
+  FORM(name##FF, in_frame(step->a), in_frame(step->b), __VA_ARGS__) \
+  FORM(name##FK, in_frame(step->a), constant(step->b), __VA_ARGS__) \
+  FORM(name##KF, constant(step->a), in_frame(step->b), __VA_ARGS__)
 #define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
 #define RETURN(value)                                                  \
   const Slot result{(value).real, (value).record};                     \
   record = LeaveInPlace(*record);                                      \
   frame = record->run.areas[0];                                        \
+  constants = record->run.areas[kConstantArea];                        \
   step = record->run.step;                                             \
   if (step->shortcut == Shortcut::kCallAndSplit && result.is_real()) { \
     Assign(At(frame, step->destination), result);                      \
@@ -194,10 +210,10 @@ Dimensionless:
   if (!is_plain(a())) goto None;
   YIELD(dimensionless);
 
-Add: { YIELD_REAL(a().real + b().real); }
-Subtract: { YIELD_REAL(a().real - b().real); }
-Multiply: { YIELD_REAL(a().real * b().real); }
-Divide: { YIELD_REAL(real_quotient(a().real, b().real)); }
+PLACED(Add, YIELD_REAL(x + y);)
+PLACED(Subtract, YIELD_REAL(x - y);)
+PLACED(Multiply, YIELD_REAL(x * y);)
+PLACED(Divide, YIELD_REAL(real_quotient(x, y));)
 Power: {
   // A power does not always pass a NaN on, and those of 0 have rules of their own.
   if (!(std::fabs(a().real) > 0) || !b().is_real()) goto None;
@@ -205,18 +221,17 @@ Power: {
   YIELD_REAL(power <= kLargestPower ? power : Slot::kNotReal);
 }
 
-Compare: {
-  if (std::isunordered(a().real, b().real)) [[unlikely]] goto Lend;
-  const unsigned ordering = OrderingOf(a().real, b().real);
-  YIELD(Slot::of_real((ordering & step->accepted) != 0));
-}
-CompareAndJump: {
-  if (std::isunordered(a().real, b().real)) [[unlikely]] goto Lend;
-  const unsigned ordering = OrderingOf(a().real, b().real);
+PLACED(Compare,
+  if (std::isunordered(x, y)) [[unlikely]] goto Lend;
+  YIELD(Slot::of_real((OrderingOf(x, y) & step->accepted) != 0));
+)
+PLACED(CompareAndJump,
+  if (std::isunordered(x, y)) [[unlikely]] goto Lend;
+  const unsigned ordering = OrderingOf(x, y);
   Assign(At(frame, step->destination), Slot::of_real((ordering & step->accepted) != 0));
   if ((ordering & step++->jumps_on) != 0) goto Jump;
   NEXT();
-}
+)
 JumpIfTrue:
   if (!a().is_real()) [[unlikely]] goto None;
   if (a().real != 0) goto Jump;
@@ -312,9 +327,11 @@ Call: {
   if (program->clears_all) [[unlikely]] {
     std::fill(frame + 1, frame + size + 1, Slot{});
   } else {
-    // Code that reads a slot that the frame lacks fails there, so it clears no such slot.
+    // Code that reads a slot that the frame lacks fails there, so it clears no such slot; nor
+    // those of the arguments, which come next. The count is below 64.
     const auto within = size < 63 ? (std::uint64_t{2} << size) - 1 : ~std::uint64_t{0};
-    for (auto slots = program->cleared & within; slots != 0; slots &= slots - 1) {
+    const auto arguments = (std::uint64_t{2} << step->count) - 1;
+    for (auto slots = program->cleared & within & ~arguments; slots != 0; slots &= slots - 1) {
       frame[std::countr_zero(slots)] = Slot{};
     }
   }
@@ -325,6 +342,7 @@ Call: {
   }
   record->run.step = step;
   current_ = record = callee;
+  constants = program->constants;
   COUNT_AND_DISPATCH(program->entry_cost, program->steps);
 }
 Return: {
@@ -334,6 +352,8 @@ Return: {
 // clang-format on
 
 #undef RETURN
+#undef PLACED
+#undef FORM
 #undef JUMP
 #undef COUNT_AND_DISPATCH
 #undef YIELD_REAL

@@ -60,9 +60,23 @@ TEST(Instructions, ShortcutsAgreeWithTheGeneralPath) {
                          in_metres(number(4)),
                          matrix(2, 1, "(5 6)"),
                          matrix(2, 2, "(1 2i \"a\" 4)")};
+  // Operands in the frame, among the constants and in an enclosing frame are read in ways of their
+  // own.
+  std::vector<std::string> all(std::begin(bodies), std::end(bodies));
+  for (const std::string operation : {"-plus", "-sub", "-mult", "-div", "-LTHAN", "-GTEQ"}) {
+    all.push_back("($3 " + operation + " $1 0.5)");
+    all.push_back("($3 " + operation + " 3 $2)");
+    all.push_back("($3 load (closure 0 1 ($1 " + operation +
+                  " $1^1 $2^1) (_ return $1))) ($3 apply $3)");
+  }
+  all.push_back("($3 -LTHAN $1 1) (_ branch_if @out $3) ($3 -sub $3 5) @out");
+  all.push_back("($3 -GTEQ 0.5 $2) (_ branch_if_not @out $3) ($3 -plus $3 5) @out");
+  all.push_back(
+      "($3 load (closure 0 1 ($1 -EQUALS $1^1 $2^1) (_ branch_if @out $1) ($1 -sub $1 5) @out"
+      " (_ return $1))) ($3 apply $3)");
   Machine machine;
-  for (const char* body : bodies) {
-    const std::string text = std::string("(fn 2 3 ") + body + " (_ return $3))";
+  for (const std::string& body : all) {
+    const std::string text = "(fn 2 3 " + body + " (_ return $3))";
     sLambda* fast = assemble(text);
     sLambda* slow = assemble(text, {}, Shortcuts::kOff);
     for (sAnyval* a : values) {
