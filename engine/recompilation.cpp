@@ -1,7 +1,7 @@
 #include "engine/recompilation.h"
 
 #include <algorithm>
-#include <vector>
+#include <span>
 
 #include "engine/environments.h"
 #include "engine/marks.h"
@@ -75,7 +75,6 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
     return nullptr;
   }
 
-  std::vector<const sIdentifier*> given;
   for (const sAnyval* parameter : elements(parameters)) {
     const auto* identifier = as<sIdentifier>(parameter);
     // Any other name would be a constant of the form, or not a name at all.
@@ -83,31 +82,36 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
         is_one_of(defined_name(identifier->name()), kRecompilationNames)) {
       return nullptr;
     }
-    given.push_back(identifier);
   }
-  const int count = static_cast<int>(given.size());
+  const int count = list_length(parameters);
   // The compiler refuses a frame larger than an operand can name.
   if (count == 0 || 2 * count >= Operand::kSlotLimit) return nullptr;
 
-  ChainBuilder own(alloc), code(alloc), entries(alloc);
-  for (int k = 0; k < count; ++k) {
-    const std::int16_t slot = static_cast<std::int16_t>(k + 1);
-    own.append(aIdentifier::mk(alloc, given[k]->_name, sLocalDef{slot, 0}, given[k]->_error));
-  }
-  for (int k = count - 1; k >= 0; --k) {
-    const Operand entry(2 * count - k);
-    sAnyval* name = aIdentifier::mk(alloc, looked_up_name(given[k]));
-    code.append(EmitNativeCall(alloc, make_list, make_chain(alloc, {name, Operand(k + 1).word()}),
-                               entry, 0));
-    entries.append(entry.word());
-  }
   const Operand result(2 * count);
-  code.append(EmitNativeCall(alloc, make_list, entries.cells(), result, 0));
-  code.append(EmitNativeCall(alloc, make_env, make_chain(alloc, {result.word()}), result, 0));
-  code.append(
-      EmitNativeCall(alloc, compile, make_chain(alloc, {result.word(), expression}), result, 0));
-  code.append(EmitOpcode(alloc, Opcode::kReturn, make_chain(alloc, {result.word()}), Operand(), 0));
-  return aLambda::mk(alloc, own.cells(), AssembleCodeVector(alloc, code.cells()), nullptr, nullptr,
+  sCons* entries = nullptr;
+  for (int k = count; k >= 1; --k) entries = Cons::mk(alloc, Operand(count + k).word(), entries);
+  sCons* code = make_chain(
+      alloc,
+      {EmitNativeCall(alloc, make_list, entries, result, 0),
+       EmitNativeCall(alloc, make_env, make_chain(alloc, {result.word()}), result, 0),
+       EmitNativeCall(alloc, compile, make_chain(alloc, {result.word(), expression}), result, 0),
+       EmitOpcode(alloc, Opcode::kReturn, make_chain(alloc, {result.word()}), Operand(), 0)});
+  // Parameter k is in slot k, and its entry, which comes before those of the parameters before it,
+  // in slot 2 * count + 1 - k.
+  ChainBuilder own(alloc);
+  int slot = 0;
+  for (const sAnyval* parameter : elements(parameters)) {
+    const auto* identifier = as<sIdentifier>(parameter);
+    const Operand entry(2 * count - slot);
+    ++slot;
+    own.append(aIdentifier::mk(alloc, identifier->_name,
+                               sLocalDef{static_cast<std::int16_t>(slot), 0}, identifier->_error));
+    sAnyval* name = aIdentifier::mk(alloc, looked_up_name(identifier));
+    sAnyval* call =
+        EmitNativeCall(alloc, make_list, make_chain(alloc, {name, Operand(slot).word()}), entry, 0);
+    code = Cons::mk(alloc, call, code);
+  }
+  return aLambda::mk(alloc, own.cells(), AssembleCodeVector(alloc, code), nullptr, nullptr,
                      2 * count, 0, kLambdaCompiledUnit, nullptr);
 }
 
