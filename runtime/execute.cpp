@@ -22,7 +22,9 @@ Execute::Execute(IGarbageCollector* collector, IovAllocator* allocator, IContinu
       unit_system_(unit_system),
       default_environment_(default_environment),
       alternate_environment_(alternate_environment),
-      stack_(collector) {}
+      stack_(collector) {
+  if (shortcuts_ == nullptr) RunShortcuts(true);
+}
 
 HRESULT Execute::QueryInterface(const IID&, void** out) {
   if (out != nullptr) *out = nullptr;

@@ -91,7 +91,8 @@ class Execute final : public IUfxToCore {
   // Byte code: interpreter.cpp, instructions.cpp and shortcuts.cpp.
   enum class Flow { kGoOn, kReturn, kFail };
   sAnyval* RunByteCode(sAnyvalVec& code);
-  sError* RunShortcuts();
+  // With `publish`, only makes the code of each shortcut known in `shortcuts_`, for the decoder.
+  sError* RunShortcuts(bool publish = false);
   Slot Lend(const Step& step);
   Flow Perform(Slot& accumulator);
   Slot Compute(const sOpCode& instruction);
@@ -122,6 +123,7 @@ class Execute final : public IUfxToCore {
   // count them in bulk: a loop at each turn, and a code vector when it starts.
   static constexpr int kPollInterval = 256;
   static inline int until_poll_ = kPollInterval;
+  static inline const void* const* shortcuts_ = nullptr;
 
   UfxCallContext context_;
   IGarbageCollector* collector_;

@@ -7,7 +7,7 @@ namespace rekon {
 // Runs `code` in the current frame, and with it every function that it calls in place. Whatever
 // goes wrong in an instruction ends as an error value.
 sAnyval* Execute::RunByteCode(sAnyvalVec& code) {
-  const Program& program = ProgramOf(gc(), code);
+  const Program& program = ProgramOf(gc(), code, shortcuts_);
   CallRecord* const home = current_;
   if (!home->run.Begin(program, home->frame, false)) ThrowError("undefined variable");
   until_poll_ -= program.entry_cost;

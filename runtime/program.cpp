@@ -60,8 +60,9 @@ Step* StepsBlock(IovAllocator* gc, sAnyvalVec& code) {
 
 class Decoder {
  public:
-  Decoder(IovAllocator* gc, sAnyvalVec& code)
-      : gc_(gc),
+  Decoder(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts)
+      : shortcuts_(shortcuts),
+        gc_(gc),
         code_(code),
         length_(code.instruction_count()),
         steps_(StepsBlock(gc, code)),
@@ -71,9 +72,18 @@ class Decoder {
   }
 
   Program* Decode() {
+    DecodeSteps();
+    for (int i = 0; i <= length_; ++i) {
+      steps_[i].code = shortcuts_[static_cast<int>(steps_[i].shortcut)];
+    }
+    return program_;
+  }
+
+ private:
+  void DecodeSteps() {
     for (int i = 0; i < length_; ++i) Link(steps_[i], code_.instruction(i));
     program_->steps = steps_;
-    if (MayRunOffTheEnd()) return program_;
+    if (MayRunOffTheEnd()) return;
 
     program_->has_shortcuts = true;
     program_->entry_cost = length_;
@@ -93,10 +103,8 @@ class Decoder {
         remembering_[i]->memo = &program_->memos[i];
       }
     }
-    return program_;
   }
 
- private:
   void Link(Step& step, const sOpCode& instruction) {
     step.instruction = &instruction;
     if (!TraitsOf(OpcodeOf(instruction)).jumps) return;
@@ -373,6 +381,7 @@ class Decoder {
     return {area, static_cast<std::uint32_t>(index * sizeof(Slot))};
   }
 
+  const void* const* shortcuts_;
   IovAllocator* gc_;
   sAnyvalVec& code_;
   int length_;
@@ -387,8 +396,8 @@ class Decoder {
 
 }  // namespace
 
-const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code) {
-  if (code.program == nullptr) code.program = Decoder(gc, code).Decode();
+const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts) {
+  if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts).Decode();
   return *code.program;
 }
 

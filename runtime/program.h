@@ -81,6 +81,7 @@ struct UnitMemo {
 };
 
 struct Step {
+  const void* code;  // Where the interpreter does the shortcut, from the table that it passes in.
   Shortcut shortcut;
   std::uint8_t accepted;      // The orderings for which a comparison is 1,
   std::uint8_t jumps_on;      // and those for which it jumps.
@@ -119,7 +120,8 @@ struct Program {
   bool clears_all;
 };
 
-// Decodes the vector at the first call, and keeps the result in it.
-const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code);
+// Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
+// each shortcut, by number.
+const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts);
 
 }  // namespace rekon

@@ -91,10 +91,14 @@ Slot Execute::Lend(const Step& step) {
 
 // Takes shortcuts from the current step on, into and out of calls, until it comes to a step that is
 // left to Perform. It answers null then, or else the error with which the current step has failed.
-sError* Execute::RunShortcuts() {
+sError* Execute::RunShortcuts(bool publish) {
 #define REKON_LABEL(name) &&name,
   static const void* const kLabels[] = {REKON_SHORTCUTS(REKON_LABEL)};
 #undef REKON_LABEL
+  if (publish) [[unlikely]] {
+    shortcuts_ = kLabels;
+    return nullptr;
+  }
 
   // A closure may have moved the frame.
   CallRecord* record = current_;
@@ -114,7 +118,7 @@ sError* Execute::RunShortcuts() {
     return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only_;
   };
 
-#define DISPATCH() goto* kLabels[static_cast<int>(step->shortcut)]
+#define DISPATCH() goto * step->code
 #define NEXT() \
   ++step;      \
   DISPATCH()
