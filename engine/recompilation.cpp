@@ -67,14 +67,7 @@ sAnyval* compile_recompilation(const ActionContext& context, const sCons* parame
 sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameters,
                             sAnyval* expression) {
   IovAllocator* alloc = context.alloc;
-  // In the compiler's order, since a worksheet may give a name a definition above its regions.
-  sFunction* compile = form_function(context, "Compile10", 2);
-  sFunction* make_env = form_function(context, "-mkEnv", 1);
-  sFunction* make_list = form_function(context, "-mkListOfUV", 0);
-  if (make_list == nullptr || make_env == nullptr || compile == nullptr || !is<sList>(expression)) {
-    return nullptr;
-  }
-
+  if (!is<sList>(expression)) return nullptr;
   for (const sAnyval* parameter : elements(parameters)) {
     const auto* identifier = as<sIdentifier>(parameter);
     // Any other name would be a constant of the form, or not a name at all.
@@ -86,6 +79,15 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
   const int count = list_length(parameters);
   // The compiler refuses a frame larger than an operand can name.
   if (count == 0 || 2 * count >= Operand::kSlotLimit) return nullptr;
+
+  // In the compiler's order, and no further than the first that will not do, since a worksheet may
+  // give these names definitions above its regions, which a lookup may compute.
+  sFunction* compile = form_function(context, "Compile10", 2);
+  if (compile == nullptr) return nullptr;
+  sFunction* make_env = form_function(context, "-mkEnv", 1);
+  if (make_env == nullptr) return nullptr;
+  sFunction* make_list = form_function(context, "-mkListOfUV", 0);
+  if (make_list == nullptr) return nullptr;
 
   const Operand result(2 * count);
   sCons* entries = nullptr;

@@ -20,7 +20,8 @@ sAnyval* make_recompilation(const ActionContext& context, const sCons* parameter
 
 // The two ways on their own. emit_recompilation answers null where the compiler could make other
 // code of the form: where a parameter or a function of the form has a meaning of its own among the
-// names that the form is compiled with, or the expression is not a list.
+// names that the form is compiled with, where the expression is not a list, or where the frame
+// would be too large.
 sAnyval* compile_recompilation(const ActionContext& context, const sCons* parameters,
                                sAnyval* expression);
 sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameters,
