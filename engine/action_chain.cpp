@@ -33,12 +33,19 @@ class ActionChain::DepTrackingEnv final : public Environment {
   Environment* inner_;
 };
 
+ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
+  if (kept_ == nullptr) kept_ = gc_new<Kept>(alloc);
+  return *kept_;
+}
+
 Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, Environment* env) {
-  for (DepTrackingEnv* tracker : trackers_) {
+  Kept& kept = this->kept(alloc);
+  for (DepTrackingEnv* tracker : kept.trackers) {
     if (tracker != nullptr && tracker->inner() == env) return tracker;
   }
-  latest_tracker_ = !latest_tracker_;
-  return trackers_[latest_tracker_] = gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
+  kept.latest_tracker = !kept.latest_tracker;
+  auto* tracker = gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
+  return kept.trackers[kept.latest_tracker] = tracker;
 }
 
 void ActionChain::record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name) {
@@ -71,25 +78,29 @@ Name* ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::strin
 
 Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& names,
                                       const sCons* inputs, int& count) {
-  const bool same_list = inputs == inputs_ && input_names_ != nullptr;
+  Kept& kept = this->kept(alloc);
+  const bool same_list = inputs == kept.inputs && kept.input_names != nullptr;
   if (!same_list) {
     const int length = list_length(inputs);
-    if (input_names_ == nullptr || length != input_count_) {
-      input_names_ = length > 0 ? gc_array<Name*>(alloc, length) : nullptr;
-      input_count_ = length;
+    if (kept.input_names == nullptr || length != kept.input_count) {
+      kept.input_names = length > 0 ? gc_array<Name*>(alloc, length) : nullptr;
+      kept.input_count = length;
     }
-    inputs_ = inputs;
+    kept.inputs = inputs;
   }
-  count = input_count_;
+  count = kept.input_count;
+  Name** const names_of_inputs = kept.input_names;
   // A name that was unknown, or has been forgotten since, may be known now.
   const auto is_current = [](const Name* name) { return name != nullptr && !name->pruned; };
-  if (same_list && std::all_of(input_names_, input_names_ + count, is_current)) return input_names_;
-  Name** entry = input_names_;
+  if (same_list && std::all_of(names_of_inputs, names_of_inputs + count, is_current)) {
+    return names_of_inputs;
+  }
+  Name** entry = names_of_inputs;
   for (const sCons* input = inputs; input != nullptr; input = input->_tl, ++entry) {
     const std::string_view text = defined_name(looked_up_name(input->_hd));
     if (!is_current(*entry) || (*entry)->text != text) *entry = names.find(text);
   }
-  return input_names_;
+  return names_of_inputs;
 }
 
 bool ActionChain::invalidate(NameTable& names) {
@@ -117,9 +128,7 @@ void ActionChain::replace_action(NameTable& names, Action* action) {
   inquiry_ = 0;
   state_ = State::kOutOfDate;
   doubtful_ = false;
-  inputs_ = nullptr;
-  input_names_ = nullptr;
-  input_count_ = 0;
+  kept_ = nullptr;
 }
 
 void ActionChain::release(NameTable& names) {

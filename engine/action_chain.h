@@ -69,14 +69,21 @@ class ActionChain {
   Site* site_;
   Action* action_;
   ActionChain* head_;
+  // What a run leaves for the next. It has a block of its own, made at the first run: chains are
+  // many, and their blocks are shared with short-lived records of the same size.
+  struct Kept {
+    std::array<DepTrackingEnv*, 2> trackers = {};
+    bool latest_tracker = false;  // The index of the one made last.
+    // Found at the first run, and checked at each: an action gives the same inputs every time,
+    // and mostly the very same list.
+    const sCons* inputs = nullptr;
+    Name** input_names = nullptr;
+    int input_count = 0;
+  };
+  Kept& kept(IovAllocator* alloc);
+
   Link<Read>* reads_ = nullptr;  // The latest first.
-  std::array<DepTrackingEnv*, 2> trackers_ = {};
-  bool latest_tracker_ = false;  // The index of the one made last.
-  // Found at the first run, and checked at each: an action gives the same inputs every time, and
-  // mostly the very same list.
-  const sCons* inputs_ = nullptr;
-  Name** input_names_ = nullptr;
-  int input_count_ = 0;
+  Kept* kept_ = nullptr;
   ActionChain* follow_up_ = nullptr;
   sAnyval* value_ = nullptr;         // Of the whole sequence, in the head.
   std::uint32_t inquiry_ = 0;        // In the head: whose provisional value it is.
