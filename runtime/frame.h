@@ -51,8 +51,11 @@ struct Activation {
     changed_origin = false;
     called_in_place = in_place;
     areas[kConstantArea] = program.constants;
-    const RunFrame* enclosing = &frame;
-    for (int level = 0; level < program.levels; ++level) {
+    if (program.levels == 0) return true;
+    if (frame.size < program.reach[0]) return false;
+    areas[0] = frame.slots;
+    const RunFrame* enclosing = frame.static_link;
+    for (int level = 1; level < program.levels; ++level) {
       if (enclosing == nullptr || enclosing->size < program.reach[level]) return false;
       areas[level] = enclosing->slots;
       enclosing = enclosing->static_link;

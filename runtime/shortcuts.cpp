@@ -125,10 +125,11 @@ sError* Execute::RunShortcuts(bool publish) {
 #define YIELD(value)                           \
   Assign(At(frame, step->destination), value); \
   NEXT()
-#define YIELD_REAL(expression)           \
-  const double real = (expression);      \
-  if (!std::isfinite(real)) [[unlikely]] \
-    goto None;                           \
+// A number less itself is NaN exactly when the number is not finite, which one test finds.
+#define YIELD_REAL(expression)              \
+  const double real = (expression);         \
+  if (std::isnan(real - real)) [[unlikely]] \
+    goto None;                              \
   YIELD(Slot::of_real(real))
 #define COUNT_AND_DISPATCH(cost, next) \
   until_poll_ -= (cost);               \
