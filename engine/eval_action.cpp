@@ -11,9 +11,10 @@ namespace {
 class EvalAction final : public Action {
  public:
   EvalAction(const ActionContext& context, sAnyval* code, Environment* bindings)
-      : context_(context), code_(code), bindings_(bindings) {}
+      : context_(context), code_(code), bindings_(bindings), inputs_(free_names(code)) {}
 
-  const sCons* inputs() override { return free_names(code_); }
+  // Found once, since the code never changes: the scheduler asks at every run.
+  const sCons* inputs() override { return inputs_; }
 
   StepResult step(Environment* env) override {
     IovAllocator* alloc = context_.alloc;
@@ -34,6 +35,7 @@ class EvalAction final : public Action {
   const ActionContext& context_;
   sAnyval* code_;
   Environment* bindings_;
+  const sCons* inputs_;
 };
 
 }  // namespace
