@@ -27,6 +27,7 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
   Link<ActionChain*>** chain_place = &site->chains;
   while (!front && *chain_place != nullptr) chain_place = &(*chain_place)->next;
   insert(alloc_, chain_place, chain);
+  site->first = site->chains->item;
   if (!known) {
     site->entry = sites_.insert(position, site);
     position->posted = site;
@@ -142,7 +143,7 @@ void ActionChainTable::invalidate_all() {
 
 ActionChain* ActionChainTable::first_chain(Position* position) const {
   const Site* site = position->posted;
-  return site != nullptr ? site->chains->item : nullptr;
+  return site != nullptr ? site->first : nullptr;
 }
 
 sAnyval* ActionChainTable::value_at(Position* position) {

@@ -57,7 +57,8 @@ struct Name {
 struct Site {
   Position* position;
   PositionMap<Site*>::Node* entry = nullptr;  // In the table's map of all sites.
-  Link<ActionChain*>* chains = nullptr;       // The first gives the position its value.
+  Link<ActionChain*>* chains = nullptr;       // The first gives the position its value,
+  ActionChain* first = nullptr;               // and is kept here too.
   Link<Name*>* names = nullptr;               // What they define.
   std::uint64_t latest_wave = 0;              // The last wave of invalidation that came here.
 };
