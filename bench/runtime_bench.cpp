@@ -27,15 +27,16 @@ BENCHMARK_CAPTURE(Turn, lambda_call, "($4 apply $5 $3)");
 BENCHMARK_CAPTURE(Turn, element_write, "($4 -set_aref1 $3 $4 0)");
 BENCHMARK_CAPTURE(Turn, built_in_call, "($4 -sqrt $3)");
 
-// With the unit checks that compiled code makes; the time is for one call.
+// As the compiler makes it, with its unit checks and splits; the time is for one call.
 void Recursion(benchmark::State& state) {
   constexpr int kCallsFor20 = 21'891;
-  sLambda* fibonacci = assemble(R"((fn 1 2 ($2 load (closure 1 7
-      ($2 -ValueOf $1)  ($3 -ExtractUnit $1)  (_ units -EqDims $3 %0)
-      ($4 -LTHAN $2 2)  (_ branch_if_not @deeper $4)  (_ return $1)
-      @deeper ($4 -sub $2 1)  ($4 apply $2^1 $4)  ($5 -ExtractUnit $4)  ($4 -ValueOf $4)
-      ($6 -sub $2 2)  ($6 apply $2^1 $6)  ($7 -ExtractUnit $6)  ($6 -ValueOf $6)
-      ($4 -plus $4 $6)  ($5 units -EqDims $5 $7)  ($4 -mkUnitedValue $5 $4)  (_ return $4)))
+  sLambda* fibonacci = assemble(R"((fn 1 2 ($2 load (closure 1 8
+      ($2 -ExtractUnit $1)  ($3 -ValueOf $1)  (_ Dimless1 $2 1)
+      ($2 -LTHAN $3 2)  (_ branch_if_not @deeper $2)  ($4 quote %0)  ($5 load $3)  (_ branch @join)
+      @deeper ($2 -sub $3 1)  ($2 apply $2^1 $2)  ($6 -ExtractUnit $2)  ($2 -ValueOf $2)
+      ($7 -sub $3 2)  ($7 apply $2^1 $7)  ($8 -ExtractUnit $7)  ($7 -ValueOf $7)
+      ($4 units -EqDims $6 $8)  ($5 -plus $2 $7)
+      @join ($7 -mkUnitedValue $4 $5)  (_ return $7)))
       ($1 apply $2 $1)  (_ return $1)))",
                                 {sUnitZero});
   Machine machine;
