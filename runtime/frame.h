@@ -1,6 +1,8 @@
 // What a running function owns: its variables, its place in the code and its error traps.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/values/shared.h"
 #include "runtime/program.h"
 
@@ -61,6 +63,19 @@ struct Activation {
       enclosing = enclosing->static_link;
     }
     return true;
+  }
+
+  // The same for a call that a shortcut makes, whose memo has checked the enclosing frames.
+  void BeginInPlace(const CallMemo& memo, Slot* slots) {
+    program = memo.program;
+    step = program->steps;
+    traps = nullptr;
+    origin = 0;
+    changed_origin = false;
+    called_in_place = true;
+    areas[0] = slots;
+    std::ranges::copy(memo.links, areas.begin() + 1);
+    areas[kConstantArea] = program->constants;
   }
 
   void SetOrigin(double value) {

@@ -95,6 +95,13 @@ class Decoder {
     PlanFrame();
     program_->constants = unscanned_array<Slot>(gc_, constants_.size());
     std::ranges::copy(constants_, program_->constants);
+    if (!calling_.empty()) {
+      program_->call_memos = gc_array<CallMemo>(gc_, calling_.size());
+      for (std::size_t i = 0; i < calling_.size(); ++i) {
+        program_->call_memos[i] = {&code_, nullptr, {}};
+        calling_[i]->call_memo = &program_->call_memos[i];
+      }
+    }
     if (!remembering_.empty()) {
       program_->memos = gc_array<UnitMemo>(gc_, remembering_.size());
       for (std::size_t i = 0; i < remembering_.size(); ++i) {
@@ -178,7 +185,9 @@ class Decoder {
         return binary(kMatrixElement);
       case Opcode::kApply:
         step.a = SourceOf(operands[2]);
-        return TakeArguments(step) ? kCall : kNone;
+        if (!TakeArguments(step)) return kNone;
+        calling_.push_back(&step);
+        return kCall;
       default:
         return IsPlainCall(opcode) || IsUnitCall(opcode) ? ShortcutForBuiltIn(step) : kNone;
     }
@@ -390,6 +399,7 @@ class Decoder {
   Program* program_;
   std::vector<Slot> constants_;  // The instructions keep their records alive.
   std::vector<Step*> remembering_;
+  std::vector<Step*> calling_;
   bool jumps_to_the_end_ = false;
   bool in_reach_ = true;  // Whether a shortcut can read every operand of the step at hand.
 };

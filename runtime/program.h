@@ -80,6 +80,17 @@ struct UnitMemo {
   sAnyval* result;
 };
 
+struct Program;
+
+// The function that a call site called last, which it keeps alive, with what entering it needs:
+// its decoded body and the slots of its enclosing frames, which live in collector memory and so
+// never move.
+struct CallMemo {
+  const sAnyval* callee;
+  const Program* program;
+  std::array<Slot*, kNearLevels - 1> links;  // For levels 1 and up.
+};
+
 struct Step {
   const void* code;  // Where the interpreter does the shortcut, from the table that it passes in.
   Shortcut shortcut;
@@ -92,6 +103,7 @@ struct Step {
   union {
     Source c;
     UnitMemo* memo;
+    CallMemo* call_memo;
     int jump_cost;  // The instructions to count when it jumps: the length of a loop, else 0.
   };
   union {
@@ -109,6 +121,7 @@ struct Program {
   Slot* constants;
   const sAnyvalVec* code;  // Keeps the instructions alive for as long as a run holds the program.
   UnitMemo* memos;         // Scanned, for they hold results that nothing else does.
+  CallMemo* call_memos;    // Scanned, for the same reason.
   // Shortcuts keep no accumulator, so code that may run off its end has none.
   bool has_shortcuts;
   int entry_cost;                      // The instructions to count when it starts.

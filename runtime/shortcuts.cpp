@@ -69,6 +69,23 @@ const Program* ProgramToCall(const sLambda* f, int count) {
   return program != nullptr && program->has_shortcuts ? program : nullptr;
 }
 
+// Makes `memo` stand for a call of `value` with `count` arguments, if that can go on in the same
+// loop.
+bool Remember(CallMemo& memo, const sAnyval* value, int count) {
+  const auto* f = as<sLambda>(value);
+  const Program* program = ProgramToCall(f, count);
+  if (program == nullptr) return false;
+  std::array<Slot*, kNearLevels - 1> links{};
+  const auto* enclosing = as<RunFrame>(f->_closure);
+  for (int level = 1; level < program->levels; ++level) {
+    if (enclosing == nullptr || enclosing->size < program->reach[level]) return false;
+    links[level - 1] = enclosing->slots;
+    enclosing = enclosing->static_link;
+  }
+  memo = {f, program, links};
+  return true;
+}
+
 }  // namespace
 
 Slot Execute::Lend(const Step& step) {
@@ -317,18 +334,19 @@ Lend: {
 
 CallAndSplit:
 Call: {
-  const auto* f = as<sLambda>(a().record);
-  const Program* program = ProgramToCall(f, step->count);
-  if (program == nullptr || vectorize_) [[unlikely]] goto None;
-  const std::size_t bytes = CallRecord::BytesFor(f->_size);
-  if (!ValueStack::HasRoom(bytes)) [[unlikely]] goto None;
-  CallRecord* callee = CallRecord::At(ValueStack::Push(bytes), record, *f, f->_size);
-  if (!callee->run.Begin(*program, callee->frame, true)) [[unlikely]] {
-    ValueStack::Pop(bytes);
-    goto None;
+  CallMemo& memo = *step->call_memo;
+  if (a().record != memo.callee || vectorize_) [[unlikely]] {
+    if (vectorize_ || !Remember(memo, a().record, step->count)) goto None;
   }
+  const auto& f = *static_cast<const sLambda*>(memo.callee);
+  const Program* program = memo.program;
+  const int size = f._size;
+  if (size < program->reach[0]) [[unlikely]] goto None;
+  const std::size_t bytes = CallRecord::BytesFor(size);
+  if (!ValueStack::HasRoom(bytes)) [[unlikely]] goto None;
+  CallRecord* callee = CallRecord::At(ValueStack::Push(bytes), record, f, size);
   frame = callee->frame.slots;
-  const int size = f->_size;
+  callee->run.BeginInPlace(memo, frame);
   if (program->clears_all) [[unlikely]] {
     std::fill(frame + 1, frame + size + 1, Slot{});
   } else {

@@ -87,6 +87,29 @@ TEST(Calls, AVariableReadBeforeItIsWrittenIsZero) {
   }
 }
 
+// A call site remembers the function that it called last, with that function's enclosing frames.
+TEST(Calls, ACallSiteFollowsItsChangingCallee) {
+  // One site calls two closures over different frames and a plain function, in turn.
+  expect_results(
+      {{R"((fn 0 8  ($1 load (fn 1 2 ($2 load (closure 0 0 (_ return $1^1))) (_ return $2)))
+      ($2 apply $1 10)  ($3 apply $1 20)  ($8 load (fn 0 0 (_ return 5)))  ($4 load 0)  ($5 load 6)
+      @top ($6 apply $2)  ($4 -plus $4 $6)  ($7 load $2)  ($2 load $3)  ($3 load $8)  ($8 load $7)
+      ($5 -sub $5 1)  (_ branch_if @top $5)  (_ return $4)))",
+        "70"}});
+
+  // What it remembers stays alive, so no later closure takes its place.
+  sLambda* maker = assemble("(fn 1 2 ($2 load (closure 0 0 (_ return $1^1))) (_ return $2))");
+  sLambda* call = assemble("(fn 1 1 ($1 apply $1) (_ return $1))");
+  Machine machine;
+  for (int i = 0; i < 20; ++i) {
+    sAnyval* closure = machine.call(maker, {number(i)});
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(show(machine.call(call, {closure})), std::to_string(i));
+    }
+    collect_and_overwrite();
+  }
+}
+
 TEST(Calls, ClosuresShareTheVariablesOfTheirMaker) {
   expect_results({
       // Both closures and the maker count on one variable.
