@@ -157,7 +157,9 @@ Slot Execute::Compute(const sOpCode& instruction) {
       sAnyval* value = Read(operands[0]).value(gc());
       const bool range = is<sRange>(value);
       if (operands[1] && !range) throw kMustBeRange;
-      return Slot::of(gc_record<IteratorCell>(gc(), range, MakeIterator(gc(), value)));
+      opIterator* iterator = MakeIterator(gc(), value);
+      const bool finite = range && static_cast<range_iterator*>(iterator)->stays_finite();
+      return Slot::of(gc_record<IteratorCell>(gc(), finite, iterator));
     }
     case Opcode::kFirstOf: {
       opIterator& iterator = IteratorIn(Read(operands[0]));

@@ -1,5 +1,8 @@
 #include "runtime/iterators.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/values/cells.h"
 #include "platform/values/machine_stack.h"
 #include "platform/values/range_count.h"
@@ -88,6 +91,11 @@ range_iterator::range_iterator(const sRange& range) {
   upcoming_ = steps.first;
   step_ = steps.step;
   left_ = steps.count;
+  // Each addition rounds by at most half an ulp, so after k of them an element lies within
+  // (1 + 2^-53)^k of |first| + k |step|: for at most a billion additions, well under twice that.
+  // An infinite step fails the test.
+  const double reach = std::fabs(steps.first) + steps.count * std::fabs(steps.step);
+  stays_finite_ = reach <= std::numeric_limits<double>::max() / 2;
 }
 
 opIterator* MakeIterator(IovAllocator* gc, sAnyval* value) {

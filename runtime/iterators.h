@@ -33,13 +33,23 @@ class range_iterator final : public opIterator {
     upcoming_ += step_;
     return true;
   }
-  // Whether next() would throw, which the fast loop leaves to the slow one.
-  bool next_faults() const { return left_ != 0 && !std::isfinite(upcoming_); }
+  // Whether every element, and the sum after the last, is finite, so that next_finite() may stand
+  // for next(). Decided once, from a bound that the rounding of the additions cannot pass.
+  bool stays_finite() const { return stays_finite_; }
+  // next(), without the check that a range that stays finite does not need.
+  bool next_finite() {
+    if (left_ == 0) return false;
+    current_.real = upcoming_;
+    --left_;
+    upcoming_ += step_;
+    return true;
+  }
 
  private:
   double upcoming_;
   double step_;
   int left_;
+  bool stays_finite_;
 };
 
 // Runs over a range, the cells of a matrix column by column, one number, or all the values of the
@@ -50,7 +60,7 @@ inline constexpr char kMustBeRange[] = "5.must be range";
 
 // An iterator as a value, which only the code that made it ever sees.
 struct IteratorCell : Record<Any> {
-  bool over_range;  // It is a range_iterator.
+  bool finite_range;  // It is a range_iterator that stays finite, whose turns the fast loop takes.
   opIterator* iterator;
 };
 

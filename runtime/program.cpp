@@ -175,10 +175,13 @@ class Decoder {
       case Opcode::kBranchIf:      return stores ? kNone : jump_on(kJumpIfTrue);
       case Opcode::kBranchIfNot:
       case Opcode::kBranchElse:    return stores ? kNone : jump_on(kJumpIfFalse);
-      case Opcode::kIterate:       return jump_on(kNextInRange);
       case Opcode::kSetOrigin:     return unary(kSetOrigin);
       case Opcode::kReturn:        return unary(kReturn);
       // clang-format on
+      case Opcode::kIterate:
+        // The shortcut reads its iterator from the frame, where the loop keeps it.
+        jump_on(kNextInRange);
+        return step.a.area == 0 ? kNextInRange : kNone;
       case Opcode::kAref:
         if (!operands[2]) return binary(kVectorElement);
         step.c = SourceOf(operands[2]);

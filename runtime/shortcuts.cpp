@@ -265,11 +265,11 @@ JumpIfFalse:
 Jump:
   JUMP();
 NextInRange: {
-  const auto* cell = as<IteratorCell>(a().record);
-  if (cell == nullptr || !cell->over_range) goto None;
+  const auto* cell = as<IteratorCell>(in_frame(step->a).record);
+  // A range that may pass the largest double takes every turn in Perform, where an overflow fails.
+  if (cell == nullptr || !cell->finite_range) goto None;
   auto& range = static_cast<range_iterator&>(*cell->iterator);
-  if (range.next_faults()) [[unlikely]] goto None;
-  const bool more = range.next();
+  const bool more = range.next_finite();
   Assign(At(frame, step->destination), Slot::of_real(range.current().real));
   if (more) [[likely]] {
     JUMP();

@@ -242,6 +242,10 @@ TEST(Instructions, Loops) {
       {range(1.5976935e308, 1.6976935e308, 1.797693e308),
        "1.5976935e308 1.6976935e308 | error: overflow"},
       {range(-1e308, -5e307, 1e308), "-1e308 -5e307 0 5e307 1e308 | 1e308"},
+      // Elements this large, but bounded well below the largest double, take the fast loop, and
+      // come by the same repeated addition.
+      {range(-3e307, -2e307, 0),
+       "-3e307 -2e307 -1.0000000000000001e307 -2.4948003869184e291 | -2.4948003869184e291"},
       {list({number(1), range(1, 2, 1e300)}), "1 | error: range too long"},
       {matrix(2, 2, "(1 2i \"a\" 4)"), "1 \"a\" 0+2i 4 | 4"},
       {make_matrix(gc(), 0, 3), "| error: empty iterator"},
