@@ -1,12 +1,12 @@
 #include "platform/video/menu.h"
 
 #include "platform/video/dialogs.h"
-#include "platform/video/handle_table.h"
+#include "platform/video/serial_handles.h"
 
 namespace rekon {
 namespace {
 
-HandleTable<HMENU, Menu> menus;
+SerialHandles<HMENU, Menu> menus;
 
 }  // namespace
 

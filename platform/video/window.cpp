@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/video/handle_table.h"
+#include "platform/video/serial_handles.h"
 
 namespace rekon {
 namespace {
@@ -15,7 +15,7 @@ struct Window {
 };
 
 std::map<std::string, WNDPROC> classes;
-HandleTable<HWND, Window> windows;
+SerialHandles<HWND, Window> windows;
 
 bool can_own(HWND handle) {
   const Window* window = windows.find(handle);

@@ -8,7 +8,7 @@
 namespace rekon {
 
 template <typename Handle, typename T>
-class HandleTable {
+class SerialHandles {
  public:
   Handle add(T object) {
     const Handle handle{++last_};
