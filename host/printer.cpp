@@ -88,38 +88,24 @@ class Printer {
   // The fewest digits that read back to `x`, plainly or with an exponent that has no '+' and no
   // leading zeros.
   void print_real(double x) {
-    char text[32];
-    const char* end =
-        std::to_chars(text, text + sizeof text, x == 0 ? 0.0 : x, std::chars_format::scientific)
-            .ptr;
-    std::string_view mantissa(text, end - text);
-    const std::size_t mark = mantissa.find('e');
+    if (x == 0) x = 0.0;  // Not -0.
+    char text[64];        // The longest plain text is "-0.000" and 17 digits.
+    const char* end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
+    const std::string_view scientific(text, end - text);
+    const std::size_t mark = scientific.find('e');
     if (mark ==
-        mantissa.npos) {  // No result is infinite or NaN, but such a one shows as what it is.
-      out_.append(mantissa);
+        scientific.npos) {  // No result is infinite or NaN, but such a one shows as what it is.
+      out_.append(scientific);
       return;
     }
     int exponent = 0;
     std::from_chars(text + mark + (text[mark + 1] == '+' ? 2 : 1), end, exponent);
-    mantissa = mantissa.substr(0, mark);
     if (exponent < kLowestPlainExponent || exponent >= kFirstExponentShown) {
-      out_.append(mantissa).append("e").append(std::to_string(exponent));
+      out_.append(scientific.substr(0, mark)).append("e").append(std::to_string(exponent));
       return;
     }
-
-    if (mantissa.front() == '-') {
-      out_ += '-';
-      mantissa.remove_prefix(1);
-    }
-    std::string digits(mantissa.substr(0, 1));
-    if (mantissa.size() > 2) digits.append(mantissa.substr(2));  // Past the point.
-    if (exponent < 0) {
-      out_.append("0.").append(-exponent - 1, '0').append(digits);
-    } else if (const std::size_t whole = exponent + 1; digits.size() <= whole) {
-      out_.append(digits).append(whole - digits.size(), '0');
-    } else {
-      out_.append(digits, 0, whole).append(".").append(digits, whole);
-    }
+    // The shortest plain text has the same digits.
+    out_.append(text, std::to_chars(text, text + sizeof text, x, std::chars_format::fixed).ptr);
   }
 
   void print_number(scalar_val z) {
