@@ -14,6 +14,7 @@
 #include "platform/values/names.h"
 #include "platform/values/shared.h"
 #include "platform/values/units.h"
+#include "runtime/operands.h"
 
 namespace rekon {
 namespace {
@@ -167,8 +168,7 @@ class Propagator {
     // error. So it is in code that cannot run, which goes without being copied.
     const int count = static_cast<int>(call.args.size());
     if (!callee->accepts(count)) {
-      const bool too_few = count < callee->fixed_parameters();
-      ThrowCompileError(too_few ? "too few arguments" : "too many arguments", call.site.location);
+      ThrowCompileError(ArityMessage(count, callee->fixed_parameters()), call.site.location);
     }
     if (!reachable_) return false;
     budget_ -= size;

@@ -10,6 +10,7 @@
 #include "platform/values/names.h"
 #include "platform/values/shared.h"
 #include "runtime/conditional.h"
+#include "runtime/operands.h"
 #include "support/list.h"
 
 namespace rekon {
@@ -154,7 +155,7 @@ asn* TranslateContext::Apply(asn* head, asn_list args, LocationTag location) con
   asn_lambda* lambda = as<asn_lambda>(head);
   const int wanted = lambda != nullptr ? lambda->fixed_parameters() : arity(head);
   if (lambda != nullptr ? !lambda->accepts(count) : wanted > 0 && wanted != count) {
-    ThrowCompileError(count < wanted ? "too few arguments" : "too many arguments", location);
+    ThrowCompileError(ArityMessage(count, wanted), location);
   }
 
   // A lambda that is applied where it stands needs no call, unless it has to have a frame: to
