@@ -82,27 +82,35 @@ void ForEachDeadAssignment(flow_graph& graph, Visit visit) {
 
 // A dead computation that may fail runs for its error when a check follows it: the plain program
 // would meet its error first. So the value half of a computation does not go while the check of its
-// unit stays.
-void KeepWhatFailsFirst(flow_graph& graph) {
-  ForEachDeadAssignment(graph, [](Statement statement, bool check_follows) {
-    auto* call = as<asn_apply>(statement.value);
-    if (!check_follows || call == nullptr || !IsDroppable(statement) || !MayFail(statement)) {
-      return;
-    }
-    call->site.guarded = true;
-  });
+// unit stays. True when it is made to.
+bool KeepForItsError(Statement statement, bool check_follows) {
+  auto* call = as<asn_apply>(statement.value);
+  if (!check_follows || call == nullptr || !IsDroppable(statement) || !MayFail(statement)) {
+    return false;
+  }
+  call->site.guarded = true;
+  return true;
 }
 
 }  // namespace
 
 void PruneDeadAssignments(flow_graph& graph) {
   KeepCheckedStores(graph);
-  // What is kept now reads values that would otherwise be dead, so liveness is found again below.
-  KeepWhatFailsFirst(graph);
-  ForEachDeadAssignment(graph, [](Statement& statement, bool) {
-    statement.target = nullptr;
-    MarkChanged();
+  std::vector<Statement*> dead;
+  bool kept = false;
+  ForEachDeadAssignment(graph, [&](Statement& statement, bool check_follows) {
+    dead.push_back(&statement);
+    kept |= KeepForItsError(statement, check_follows);
   });
+  // What is kept reads values that would otherwise be dead, so then liveness is found again.
+  if (kept) {
+    dead.clear();
+    ForEachDeadAssignment(graph, [&](Statement& statement, bool) { dead.push_back(&statement); });
+  }
+  for (Statement* statement : dead) {
+    statement->target = nullptr;
+    MarkChanged();
+  }
   for (basic_block& block : graph.blocks) {
     std::erase_if(block.statements,
                   [](Statement s) { return s.target == nullptr && IsDroppable(s); });
