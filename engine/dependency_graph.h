@@ -8,6 +8,7 @@
 
 #include "engine/action.h"
 #include "platform/collector/traceable.h"
+#include "platform/collector/unseen.h"
 #include "support/ord_map.h"
 
 namespace rekon {
@@ -26,21 +27,24 @@ inline bool position_less(const Position* a, const Position* b) { return a->Prec
 template <class Value>
 using PositionMap = OrdMap<Position*, Value, position_less>;
 
+// A name refers to the chains that define or read it without keeping them alive: their sites do,
+// and the entries go before the chains do. Marking thus never follows a worksheet from name to
+// chain to name.
 struct Definition {
-  ActionChain* chain;
+  Unseen<ActionChain> chain;
   int index;  // Among the names that the chain's action defines.
 };
 
 struct Dependant {
   Position* position;
-  ActionChain* chain;  // In a search, null is the first chain at the position.
+  Unseen<ActionChain> chain;  // In a search, null is the first chain at the position.
 };
 
 // One interned name.
 struct Name {
   static bool dependant_less(Dependant a, Dependant b) {
     if (a.position != b.position) return a.position->Precedes(b.position);
-    return std::less<>{}(a.chain, b.chain);
+    return std::less<>{}(a.chain.get(), b.chain.get());
   }
   using Dependants = OrdMap<Dependant, std::monostate, dependant_less>;
 
