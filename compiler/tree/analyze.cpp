@@ -9,7 +9,7 @@ namespace {
 void Forget(asn_variable* variable) {
   variable->assigned = variable->split = variable->captured = false;
   variable->value_variable = variable->unit_variable = nullptr;
-  variable->bound_value = nullptr;
+  variable->bound_value = variable->definition = nullptr;
   variable->use_count = variable->definitions = 0;
   variable->number = -1;
 }
@@ -101,7 +101,10 @@ void AnalyzeTree(asn_lambda* root) {
   ForEachLambda(root, [](asn_lambda* lambda) {
     FindFreeVariables(lambda);
     for (Statement statement : lambda->code) {
-      if (asn_variable* target = statement.target) target->assigned = ++target->definitions > 1;
+      asn_variable* target = statement.target;
+      if (target == nullptr) continue;
+      target->assigned = ++target->definitions > 1;
+      target->definition = target->assigned ? nullptr : statement.value;
     }
   });
 }

@@ -88,6 +88,7 @@ struct asn_variable : asn_of<NodeKind::kVariable> {
 
   int use_count = 0;
   int definitions = 0;  // A parameter has none: what the source assigns is its part variables.
+  asn* definition = nullptr;  // The value of its only definition, as of the last analysis.
   UnitFact unit_fact{};
   int number = -1;  // Its index in the tables of the running pass.
   int slot = 0;
@@ -179,6 +180,9 @@ struct asn_lambda : asn_of<NodeKind::kLambda> {
   ArenaVector<Statement> code{};
   ArenaVector<asn_variable*> free_variables{};  // As of the last analysis.
   int size = 0;  // Its statements and those of its inner lambdas, as of the last propagation.
+  // What the caller's ExtractUnit finds in every value that a call of it gives back, as of the
+  // last unit inference.
+  UnitFact result_unit{};
 
   bool is_variadic() const { return (flags & kLambdaVariadic) != 0; }
   int fixed_parameters() const { return static_cast<int>(parameters.size()) - is_variadic(); }

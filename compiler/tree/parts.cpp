@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/tree/operators.h"
+#include "compiler/tree/unit_facts.h"
 #include "platform/values/shared.h"
 #include "support/list.h"
 
@@ -59,9 +60,14 @@ Part PartOf(asn* node) {
   const asn_apply* call = as<asn_apply>(node);
   if (call == nullptr) return Part::kValue;
   // Element by element, a function meets the cells that have units of their own.
-  const asn_function* function = as<asn_function>(call->head);
-  return function && !call->symbolic && !call->vectorize ? function->signature.result
-                                                         : Part::kUnited;
+  if (call->symbolic || call->vectorize) return Part::kUnited;
+  if (const asn_function* function = as<asn_function>(call->head)) {
+    return function->signature.result;
+  }
+  // What a lambda gives back is a whole value, whose unit the caller takes apart again, unless
+  // every value that it gives back is known to be dimensionless.
+  const asn_lambda* callee = CalledLambda(call->head);
+  return callee != nullptr && IsDimensionless(callee->result_unit) ? Part::kValue : Part::kUnited;
 }
 
 asn* KnownValuePart(asn* atom) {
@@ -126,6 +132,17 @@ asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, b
 asn_lambda* BoundLambda(asn* atom) {
   while (const asn_variable* variable = as<asn_variable>(atom)) atom = variable->bound_value;
   return as<asn_lambda>(atom);
+}
+
+asn_lambda* CalledLambda(asn* head) {
+  // A renaming leads to the original, but a chain of them is not followed for ever.
+  constexpr int kMaxRenamings = 8;
+  for (int renamings = 0; renamings <= kMaxRenamings; ++renamings) {
+    const asn_variable* variable = as<asn_variable>(head);
+    if (variable == nullptr) return as<asn_lambda>(head);
+    head = variable->bound_value != nullptr ? variable->bound_value : variable->definition;
+  }
+  return nullptr;
 }
 
 asn* MakeUnitLambda(asn* function) {

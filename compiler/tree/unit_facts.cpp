@@ -2,6 +2,7 @@
 
 #include "compiler/tree/fold.h"
 #include "compiler/tree/operators.h"
+#include "compiler/tree/parts.h"
 #include "compiler/tree/statements.h"
 #include "platform/values/shared.h"
 #include "platform/values/units.h"
@@ -54,10 +55,53 @@ UnitFact FactOfProduct(const asn_apply& call) {
   return result;
 }
 
+// What ExtractUnit finds in a value that a call hands over, whose unit was `fact`: a value never
+// has the unit of zero, since a bare zero arrives as a dimensionless zero.
+UnitFact Passed(UnitFact fact) {
+  if (!fact.known || !fact.may_be_zero) return fact;
+  return Join(FactOfUnit(sUnitZero), fact.unit != nullptr ? FactOfUnit(fact.unit) : kUnreached);
+}
+
+// The lambda that `call` runs, where it is an ordinary call of one.
+const asn_lambda* LambdaCalledBy(const asn_apply& call) {
+  if (call.symbolic || call.vectorize || as<asn_function>(call.head) != nullptr) return nullptr;
+  return CalledLambda(call.head);
+}
+
+// The depth to which UnitHandedBack follows renamings.
+constexpr int kMaxRenamings = 8;
+
+// What ExtractUnit finds in `atom` once a call has handed it over.
+UnitFact UnitHandedBack(asn* atom, int depth = 0) {
+  const Part part = PartOf(atom);
+  // A unit is its own unit, and the unit of zero stays one.
+  if (part == Part::kUnit) return kUnknown;
+  if (part == Part::kValue) return FactOfUnit(sUnitZero);
+  if (const sUnitedValue* literal = LiteralOf<sUnitedValue>(atom)) {
+    return Passed(FactOfUnit(as<sUnit>(literal->_unit)));
+  }
+  const asn_variable* variable = as<asn_variable>(atom);
+  asn* definition = variable != nullptr ? variable->definition : nullptr;
+  if (definition == nullptr || depth == kMaxRenamings) return kUnknown;
+  if (definition->kind == NodeKind::kVariable) return UnitHandedBack(definition, depth + 1);
+  const asn_apply* call = as<asn_apply>(definition);
+  if (call == nullptr) return kUnknown;
+  if (call->calls(asn_op_uv) && call->args.size() == 2) return Passed(FactOf(call->args[0]));
+  const asn_lambda* callee = LambdaCalledBy(*call);
+  return callee != nullptr ? callee->result_unit : kUnknown;
+}
+
 UnitFact FactOfValue(asn* value) {
   const asn_apply* call = as<asn_apply>(value);
   if (call == nullptr) return FactOf(value);
   if (call->symbolic || call->args.empty()) return kUnknown;
+  // The unit of what a call of a lambda gave back.
+  if (call->calls(asn_op_unit_of) && call->args.size() == 1) {
+    const asn_variable* variable = as<asn_variable>(call->args[0]);
+    const asn_apply* result = as<asn_apply>(variable != nullptr ? variable->definition : nullptr);
+    const asn_lambda* callee = result != nullptr ? LambdaCalledBy(*result) : nullptr;
+    return callee != nullptr ? callee->result_unit : kUnknown;
+  }
   if (call->calls(asn_op_EqDims)) return FactOfFitting(call->args);
   if (call->calls(asn_op_Dimless1)) return FactOfUnit(sUnitZero);
   if (call->args.size() == 2 &&
@@ -79,8 +123,13 @@ UnitFact FactOfValue(asn* value) {
 
 void InferUnits(asn_lambda* root) {
   std::vector<Statement> definitions;
+  // The lambdas, each with what one of its returns gives back.
+  std::vector<std::pair<asn_lambda*, asn*>> returns;
   ForEachLambda(root, [&](asn_lambda* lambda) {
+    lambda->result_unit = lambda->units_off ? kUnknown : kUnreached;
     for (Statement statement : lambda->code) {
+      const asn_apply* exit = MatchApplyOf(asn_op_return, statement.value);
+      if (exit != nullptr && exit->args.size() == 1) returns.emplace_back(lambda, exit->args[0]);
       if (statement.target == nullptr) continue;
       const bool is_unit = statement.target->holds == Part::kUnit;
       statement.target->unit_fact = is_unit ? kUnreached : kUnknown;
@@ -96,9 +145,18 @@ void InferUnits(asn_lambda* root) {
       target->unit_fact = Join(before, FactOfValue(value));
       settled = settled && target->unit_fact == before;
     }
+    for (auto [lambda, returned] : returns) {
+      const UnitFact before = lambda->result_unit;
+      if (!before.known) continue;
+      // Only a dimensionless result is followed: a run that carries no units hands back no other.
+      const UnitFact after = Join(before, UnitHandedBack(returned));
+      lambda->result_unit = IsDimensionless(after) ? after : kUnknown;
+      settled = settled && lambda->result_unit == before;
+    }
     if (settled) return;
   }
   for (Statement statement : definitions) statement.target->unit_fact = kUnknown;
+  for (auto [lambda, returned] : returns) lambda->result_unit = kUnknown;
 }
 
 UnitFact FactOf(asn* atom) {
@@ -111,8 +169,9 @@ sUnit* ExactUnit(UnitFact fact) {
   return fact.unit == nullptr ? sIndeterminateUnitZero : nullptr;
 }
 
-bool IsDimensionless(asn* atom) {
-  const UnitFact fact = FactOf(atom);
+bool IsDimensionless(asn* atom) { return IsDimensionless(FactOf(atom)); }
+
+bool IsDimensionless(UnitFact fact) {
   return fact.known && (fact.unit == nullptr || fact.unit->_powers == UnitPowers{});
 }
 

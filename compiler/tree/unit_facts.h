@@ -8,7 +8,8 @@
 
 namespace rekon {
 
-// Sets the `unit_fact` of every variable.
+// Sets the `unit_fact` of every variable and the `result_unit` of every lambda. It needs a fresh
+// analysis.
 void InferUnits(asn_lambda* root);
 
 UnitFact FactOf(asn* atom);
@@ -18,5 +19,6 @@ sUnit* ExactUnit(UnitFact fact);
 
 // Whether `atom` is a unit without powers: the dimensionless unit or the unit of zero.
 bool IsDimensionless(asn* atom);
+bool IsDimensionless(UnitFact fact);
 
 }  // namespace rekon

@@ -162,6 +162,31 @@ TEST(Language, InlinedFunctionsBehaveAsCalled) {
   });
 }
 
+// A recursive call is never inlined, so what is known of its result comes from the function alone.
+TEST(Language, RecursiveCallsHandBackTheirUnits) {
+  expect_results({
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 2) n (-plus (f (-sub n 1)) (f (-sub n 2))))))) (f 10))", "55"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) len (-plus (f (-sub n 1)) len))))) (f 2))", "9 m"},
+      {"(-let ((f (-lambda (n) (if n (f (-sub n 1)) m)))) (-mult (f 1) 2))", "2 m"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) 1 (if (-EQUALS n 1) len (f (-sub n 1))))))) (-plus (f 3) m))", "4 m"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) (-div m s) (-mult (f (-sub n 1)) s))))) (f 2))", "1 m s"},
+      // The bare zero of the last call arrives dimensionless.
+      {"(-let ((f (-lambda (n) (if n (f (-sub n 1)) 0)))) (-plus (f 2) m))", "error: incompatible units"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) 0 (-plus (f (-sub n 1)) zero))))) (-plus (f 3) len))", "error: incompatible units"},
+      {"(-let ((f (-lambda (n) (if n (f (-sub n 1)) 0)))) (-plus (f 2) 1))", "1"},
+      // The argument is checked where it arrives, whatever the result.
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) n (f (-sub n 1)))))) (f len))", "error: incompatible units"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) n (-plus (f (-sub n 1)) 1))))) (f (-div m m)))", "1"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) (-div 1 zero) (-plus (f (-sub n 1)) 1))))) (f 3))", "error: singularity"},
+      {"(-let ((f (-lambda (n) (if n (f (-sub n 1)) -NA)))) (-onerror 7 (-plus (f 2) 1)))", "7"},
+      {"(-let ((f (-lambda (n) (if n (f (-sub n 1)) -NA)))) (-plus (f 2) 1))", "error: invalid value"},
+      {"(-let ((f (-lambda (n) (if (-LTHAN n 1) n (f (-sub n 1)))))) (-vectorize (f v)))", "[0; 0; 0]"},
+      {"(-let ((f (-lambda (n) (-let ((g (-lambda (k) (f k)))) (if n (g (-sub n 1)) 0))))) (-plus (f 2) len))",
+       "error: incompatible units"},
+      {"(-let ((f (-lambda (n) (-let ((g (-lambda (k) (f k)))) (if n (-plus (g (-sub n 1)) 1) len))))) (f 2))", "error: incompatible units"},
+  });
+}
+
 TEST(Language, ClosuresShareTheirOwnersVariables) {
   expect_results({
       {"(-sequence ((-localassign n 0) (call (-lambda (k) (-localassign n len))) n))", "3 m"},

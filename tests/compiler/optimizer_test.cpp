@@ -31,6 +31,15 @@ TEST(Optimizer, LeavesNoUnitInstructionWhereUnitsAreKnown) {
               AllOf(Contains("Dimless1").Times(1), Each(Not(HasSubstr("Dims")))));
 }
 
+TEST(Optimizer, TakesNoUnitFromACallWhoseResultIsDimensionless) {
+  const char* fibonacci = "(-lambda (n) (if (-LTHAN n 2) n (-plus (f (-sub n 1)) (f (-sub n 2)))))";
+  EXPECT_THAT(listing(std::string("(-let ((f ") + fibonacci + ")) (-plus (f five) 1))").all,
+              AllOf(Contains("apply"), Each(Not(testing::AnyOf(HasSubstr("Dim"), HasSubstr("Unit"), HasSubstr("ValueOf"))))));
+  // A result that may have a unit is taken apart.
+  EXPECT_THAT(listing("(-let ((f (-lambda (n) (if (-LTHAN n 2) len (f (-sub n 1)))))) (-plus (f five) 1))").all,
+              Contains("-ExtractUnit"));
+}
+
 TEST(Optimizer, ComputesARepeatedValueOnce) {
   EXPECT_THAT(listing("(-plus (-mult five len) (-mult five len))").all, Contains("-mult").Times(1));
   EXPECT_THAT(listing("(-plus (rnd five) (rnd five))").all, Contains("rnd").Times(2));
