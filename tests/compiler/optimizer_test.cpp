@@ -40,6 +40,10 @@ TEST(Optimizer, TakesNoUnitFromACallWhoseResultIsDimensionless) {
               Contains("-ExtractUnit"));
 }
 
+TEST(Optimizer, ReturnsWhereAJumpWouldLeadToAReturn) {
+  EXPECT_THAT(listing("(if (-LTHAN five 2) five (-plus five 1))").all, AllOf(Contains("return").Times(2), Not(Contains("branch"))));
+}
+
 TEST(Optimizer, ComputesARepeatedValueOnce) {
   EXPECT_THAT(listing("(-plus (-mult five len) (-mult five len))").all, Contains("-mult").Times(1));
   EXPECT_THAT(listing("(-plus (rnd five) (rnd five))").all, Contains("rnd").Times(2));

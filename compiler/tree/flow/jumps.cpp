@@ -2,6 +2,7 @@
 #include "compiler/tree/flow/jumps.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/operators.h"
@@ -30,12 +31,34 @@ void ShortenJumpsTo(asn_label* label, Code& code) {
   code.erase(last.base() - 1);
 }
 
+// The returns that come first after labels, by label.
+std::unordered_map<const asn_label*, const asn_apply*> ReturnsAfterLabels(
+    const ArenaVector<Statement>& code) {
+  std::unordered_map<const asn_label*, const asn_apply*> returns;
+  std::vector<const asn_label*> waiting;
+  for (Statement statement : code) {
+    if (const asn_label* label = as<asn_label>(statement.value)) {
+      waiting.push_back(label);
+      continue;
+    }
+    if (const asn_apply* exit = MatchApplyOf(asn_op_return, statement.value)) {
+      for (const asn_label* label : waiting) returns.emplace(label, exit);
+    }
+    waiting.clear();
+  }
+  return returns;
+}
+
 }  // namespace
 
 void TidyJumps(asn_lambda* lambda) {
   for (Statement statement : lambda->code) {
     if (asn_label* label = as<asn_label>(statement.value)) label->number = 0;
   }
+  // A jump to a return is that return. Each copy is a node of its own, for the passes that change
+  // operands in place.
+  const auto returns = ReturnsAfterLabels(lambda->code);
+  bool copied = false;
 
   // One pass will do: the only jumps that lead backwards close loops that are entered from above.
   Code code;
@@ -48,6 +71,14 @@ void TidyJumps(asn_lambda* lambda) {
       reachable = true;
     }
     if (!reachable) continue;
+    const asn_apply* jump = MatchApplyOf(asn_op_branch, statement.value);
+    if (const auto found = jump != nullptr && jump->args.size() == 1
+                               ? returns.find(as<asn_label>(jump->args[0]))
+                               : returns.end();
+        found != returns.end()) {
+      statement.value = new asn_apply(*found->second);
+      copied = true;
+    }
     code.push_back(statement);
     if (asn_label* target = JumpTarget(statement)) ++target->number;
     reachable = !Has(statement, kCallNoReturn);
@@ -55,7 +86,7 @@ void TidyJumps(asn_lambda* lambda) {
   std::erase_if(code,
                 [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; });
 
-  if (code.size() == lambda->code.size()) return;
+  if (code.size() == lambda->code.size() && !copied) return;
   lambda->code.assign(code.begin(), code.end());
   MarkChanged();
 }
