@@ -247,14 +247,15 @@ class Decoder {
     }
   }
 
-  // Lets `step`, and the Split after it, do the ValueOf that the Split also does, and one more.
-  static void FuseThree(Step& step, const Step& split, const Step& next) {
+  // Lets a call do the Split after it, with the ValueOf that the Split also does; or lets a Split
+  // do its ValueOf and the check of the unit after that.
+  static void FuseThree(Step& step, const Step& second, const Step& third) {
     using enum Shortcut;
-    if (split.shortcut != kSplit) return;
-    if (step.shortcut == kCall && split.a == Source{0, step.destination}) {
+    if (step.shortcut == kCall && second.shortcut == kSplit &&
+        second.a == Source{0, step.destination}) {
       step.shortcut = kCallAndSplit;
-    } else if (step.shortcut == kSplit && next.shortcut == kDimensionless &&
-               next.a == Source{0, step.destination} && split.destination != step.destination) {
+    } else if (step.shortcut == kSplit && third.shortcut == kDimensionless &&
+               third.a == Source{0, step.destination} && second.destination != step.destination) {
       step.shortcut = kSplitChecked;
     }
   }
