@@ -74,7 +74,7 @@ struct Activation {
     changed_origin = false;
     called_in_place = true;
     areas[0] = slots;
-    std::ranges::copy(memo.links, areas.begin() + 1);
+    for (int level = 1; level < kNearLevels; ++level) areas[level] = memo.links[level - 1];
     areas[kConstantArea] = program->constants;
   }
 
@@ -102,10 +102,13 @@ struct CallRecord {
 
   // Sets up a call of `f` in BytesFor(size) bytes. The slots and `run` are left to the caller.
   static CallRecord* At(void* memory, CallRecord* previous, const sLambda& f, int size) {
+    return At(memory, previous, as<RunFrame>(f._closure), size);
+  }
+  static CallRecord* At(void* memory, CallRecord* previous, RunFrame* closure, int size) {
     auto* record = static_cast<CallRecord*>(memory);
     record->previous = previous;
     record->position = 0;
-    record->frame = {{}, size, reinterpret_cast<Slot*>(record + 1), as<RunFrame>(f._closure), {}};
+    record->frame = {{}, size, reinterpret_cast<Slot*>(record + 1), closure, {}};
     return record;
   }
 };

@@ -98,7 +98,7 @@ class Decoder {
     if (!calling_.empty()) {
       program_->call_memos = gc_array<CallMemo>(gc_, calling_.size());
       for (std::size_t i = 0; i < calling_.size(); ++i) {
-        program_->call_memos[i] = {&code_, nullptr, {}};
+        program_->call_memos[i].callee = &code_;  // Never a function, so the first call misses.
         calling_[i]->call_memo = &program_->call_memos[i];
       }
     }

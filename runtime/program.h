@@ -82,13 +82,19 @@ struct UnitMemo {
 
 struct Program;
 
+struct RunFrame;
+
 // The function that a call site called last, which it keeps alive, with what entering it needs:
 // its decoded body and the slots of its enclosing frames, which live in collector memory and so
-// never move.
+// never move, and the size of its frame with the slots that the call clears.
 struct CallMemo {
   const sAnyval* callee;
   const Program* program;
   std::array<Slot*, kNearLevels - 1> links;  // For levels 1 and up.
+  RunFrame* closure;                         // The frame of the enclosing function, or null.
+  std::uint64_t cleared;                     // By bit, unless the program clears all.
+  std::uint32_t bytes;                       // Of the call record with its frame.
+  int size;
 };
 
 struct Step {

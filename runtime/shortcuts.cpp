@@ -74,15 +74,29 @@ const Program* ProgramToCall(const sLambda* f, int count) {
 bool Remember(CallMemo& memo, const sAnyval* value, int count) {
   const auto* f = as<sLambda>(value);
   const Program* program = ProgramToCall(f, count);
-  if (program == nullptr) return false;
+  if (program == nullptr || f->_size < program->reach[0]) return false;
   std::array<Slot*, kNearLevels - 1> links{};
-  const auto* enclosing = as<RunFrame>(f->_closure);
+  auto* const closure = as<RunFrame>(f->_closure);
+  const RunFrame* enclosing = closure;
   for (int level = 1; level < program->levels; ++level) {
     if (enclosing == nullptr || enclosing->size < program->reach[level]) return false;
     links[level - 1] = enclosing->slots;
     enclosing = enclosing->static_link;
   }
-  memo = {f, program, links};
+  // Code that reads a slot that the frame lacks fails there, so a call clears no such slot; nor
+  // those of the arguments, which it writes. The count is below 64.
+  const int size = f->_size;
+  const auto within = size < 63 ? (std::uint64_t{2} << size) - 1 : ~std::uint64_t{0};
+  const auto arguments = (std::uint64_t{2} << count) - 1;
+  const std::size_t bytes = CallRecord::BytesFor(size);
+  if (bytes > UINT32_MAX) return false;
+  memo = {f,
+          program,
+          links,
+          closure,
+          program->cleared & within & ~arguments,
+          static_cast<std::uint32_t>(bytes),
+          size};
   return true;
 }
 
@@ -338,23 +352,16 @@ Call: {
   if (a().record != memo.callee || vectorize_) [[unlikely]] {
     if (vectorize_ || !Remember(memo, a().record, step->count)) goto None;
   }
-  const auto& f = *static_cast<const sLambda*>(memo.callee);
   const Program* program = memo.program;
-  const int size = f._size;
-  if (size < program->reach[0]) [[unlikely]] goto None;
-  const std::size_t bytes = CallRecord::BytesFor(size);
-  if (!ValueStack::HasRoom(bytes)) [[unlikely]] goto None;
-  CallRecord* callee = CallRecord::At(ValueStack::Push(bytes), record, f, size);
+  const int size = memo.size;
+  if (!ValueStack::HasRoom(memo.bytes)) [[unlikely]] goto None;
+  CallRecord* callee = CallRecord::At(ValueStack::Push(memo.bytes), record, memo.closure, size);
   frame = callee->frame.slots;
   callee->run.BeginInPlace(memo, frame);
   if (program->clears_all) [[unlikely]] {
     std::fill(frame + 1, frame + size + 1, Slot{});
   } else {
-    // Code that reads a slot that the frame lacks fails there, so it clears no such slot; nor
-    // those of the arguments, which come next. The count is below 64.
-    const auto within = size < 63 ? (std::uint64_t{2} << size) - 1 : ~std::uint64_t{0};
-    const auto arguments = (std::uint64_t{2} << step->count) - 1;
-    for (auto slots = program->cleared & within & ~arguments; slots != 0; slots &= slots - 1) {
+    for (auto slots = memo.cleared; slots != 0; slots &= slots - 1) {
       frame[std::countr_zero(slots)] = Slot{};
     }
   }
