@@ -1,6 +1,8 @@
 #include "engine/built_in_env.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <string>
 
 #include "engine/marks.h"
@@ -35,7 +37,7 @@ class BuiltInEnv final : public Environment {
                             make_number(alloc_, magnitude));
   }
 
-  sAnyval* function(std::string_view name) const {
+  sAnyval* function(std::string_view name) {
     const std::string plain(without_suffix(name, s_suffix));
     const sUfxFuncInfo* info = nullptr;
     if (functions_ == nullptr || functions_->LookupN(plain.c_str(), &info) != S_OK) return nullptr;
@@ -43,13 +45,26 @@ class BuiltInEnv final : public Environment {
         (info->_hidden_args == nullptr || std::ranges::count(kNeverSymbolic, plain) > 0)) {
       return nullptr;
     }
-    return aFunction::mk(alloc_, info);
+    return function_of(info);
+  }
+
+  // A function's value never changes, and its descriptor lives as long as the process, so each
+  // compilation that names it can be given the same value.
+  sAnyval* function_of(const sUfxFuncInfo* info) {
+    const auto slot = (std::bit_cast<std::uintptr_t>(info) / alignof(sUfxFuncInfo)) % kKnown;
+    auto& [descriptor, value] = known_[slot];
+    if (descriptor == info) return value;
+    sFunction* made = aFunction::mk(alloc_, info);
+    if (made != nullptr) known_[slot] = {info, made};  // A refusal is not remembered.
+    return made;
   }
 
   IovAllocator* alloc_;
   IFunctionManager* functions_;
   ICoreUnits* units_;
   const int* unit_system_;
+  static constexpr std::size_t kKnown = 64;
+  std::array<std::pair<const sUfxFuncInfo*, sFunction*>, kKnown> known_{};
 };
 
 }  // namespace
