@@ -92,6 +92,7 @@ class Decoder {
     for (int i = 0; i + 1 < length_; ++i) Fuse(steps_[i], steps_[i + 1]);
     for (int i = 0; i + 2 < length_; ++i) FuseThree(steps_[i], steps_[i + 1], steps_[i + 2]);
     for (int i = 0; i < length_; ++i) Place(steps_[i]);
+    PlanEntry();
     PlanFrame();
     program_->constants = unscanned_array<Slot>(gc_, constants_.size());
     std::ranges::copy(constants_, program_->constants);
@@ -280,6 +281,16 @@ class Decoder {
     // FF, FK, KF
     const int form = 1 + 2 * constant(step.a) + constant(step.b);
     step.shortcut = Shortcut{static_cast<std::uint8_t>(static_cast<int>(step.shortcut) + form)};
+  }
+
+  void PlanEntry() {
+    using enum Shortcut;
+    for (int i = 0; i < length_;) {
+      const Step& step = steps_[i];
+      if (step.a.area != 0 || (step.shortcut != kSplit && step.shortcut != kSplitChecked)) return;
+      ++program_->entry_splits;
+      i += step.shortcut == kSplit ? 2 : 3;
+    }
   }
 
   // Finds the slots that some path from the start reads before it writes them, from the slots that

@@ -130,6 +130,9 @@ struct Program {
   CallMemo* call_memos;    // Scanned, for the same reason.
   // Shortcuts keep no accumulator, so code that may run off its end has none.
   bool has_shortcuts;
+  // The Splits at the start, of variables in the frame, which a call in place does itself when
+  // they hold real numbers.
+  int entry_splits;
   int entry_cost;                      // The instructions to count when it starts.
   int levels;                          // The frames that shortcuts reach into,
   std::array<int, kNearLevels> reach;  // and the highest slot in each.

@@ -373,7 +373,21 @@ Call: {
   record->run.step = step;
   current_ = record = callee;
   constants = program->constants;
-  COUNT_AND_DISPATCH(program->entry_cost, program->steps);
+  // The Splits of real numbers at the start, as their own shortcuts would do them.
+  const Step* entry = program->steps;
+  for (int splits = program->entry_splits; splits > 0; --splits) {
+    const Slot value = At(frame, entry->a.offset);
+    if (!value.is_real()) break;
+    Assign(At(frame, entry->destination), dimensionless);
+    Assign(At(frame, entry[1].destination), value);
+    if (entry->shortcut == Shortcut::kSplit) {
+      entry += 2;
+      continue;
+    }
+    Assign(At(frame, entry[2].destination), dimensionless);
+    entry += 3;
+  }
+  COUNT_AND_DISPATCH(program->entry_cost, entry);
 }
 Return: {
   if (!record->run.called_in_place || IsNoResult(a())) goto None;

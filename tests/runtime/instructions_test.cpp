@@ -32,6 +32,12 @@ TEST(Instructions, ShortcutsAgreeWithTheGeneralPath) {
       " ($3 -mkUnitedValue $2 $3)",
       "($2 load (fn 1 3 ($2 -ExtractUnit $1) ($3 -ValueOf $1) ($3 -mkUnitedValue $2 $3)"
       " (_ return $3))) ($3 apply $2 $1) ($2 -ExtractUnit $3) ($3 -ValueOf $3)",
+      // A call in place splits and checks the real numbers among its arguments itself.
+      "($3 load (fn 2 4 ($3 -ExtractUnit $1) ($1 -ValueOf $1) (_ Dimless1 $3 1)"
+      " ($4 -ExtractUnit $2) ($2 -ValueOf $2) ($3 -mkUnitedValue $4 $2) ($3 -plus $3 $1)"
+      " (_ return $3))) ($3 apply $3 $1 $2)",
+      "($3 load (fn 2 4 ($3 -ExtractUnit $2) ($4 -ValueOf $2) (_ Dimless1 $3) ($2 -ExtractUnit $1)"
+      " ($1 -ValueOf $1) ($3 -mkUnitedValue $2 $4) (_ return $3))) ($3 apply $3 $1 $2)",
       "($3 load_shared $1)",
       "($3 -NEG $1)",
       "($3 -mkMatrix 2 1 7 8) ($3 -set_aref1 $1 $3 $2) ($3 -set_aref1 9 $3 0)",
