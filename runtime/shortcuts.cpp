@@ -145,6 +145,9 @@ sError* Execute::RunShortcuts(bool publish) {
   const auto in_frame = [&](Source source) -> const Slot& { return At(frame, source.offset); };
   const auto constant = [&](Source source) -> const Slot& { return At(constants, source.offset); };
   const auto argument = [&](int i) -> const Slot& { return At(record->run, step->arguments[i]); };
+  // The count of until_poll_, kept here while no other code can run. Any exit, and any call of a
+  // built-in, which may run an evaluator of its own, puts it back first.
+  int budget = until_poll_;
   const auto is_plain = [&](const Slot& unit) {
     return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only_;
   };
@@ -163,9 +166,9 @@ sError* Execute::RunShortcuts(bool publish) {
     goto None;                              \
   YIELD(Slot::of_real(real))
 #define COUNT_AND_DISPATCH(cost, next) \
-  until_poll_ -= (cost);               \
+  budget -= (cost);                    \
   step = (next);                       \
-  if (until_poll_ < 0) [[unlikely]]    \
+  if (budget < 0) [[unlikely]]         \
     goto PollNow;                      \
   DISPATCH()
 // The forms of a shortcut of two operands, for code that sees their real parts as `x` and `y`.
@@ -195,14 +198,17 @@ sError* Execute::RunShortcuts(bool publish) {
   YIELD(result)
 
   // clang-format off
-  if (until_poll_ >= 0) DISPATCH();
+  if (budget >= 0) DISPATCH();
 PollNow:
   record->run.step = step;
+  until_poll_ = budget;
   if (sError* interruption = Poll()) return interruption;
+  budget = until_poll_;
   DISPATCH();
 
 None:
   record->run.step = step;
+  until_poll_ = budget;
   return --until_poll_ < 0 ? Poll() : nullptr;
 
 MoveShared:
@@ -326,7 +332,9 @@ RememberedUnit: {
   if (a().record != memo.a || b().record != memo.b) [[unlikely]] {
     if (!IsImmutable(a().record) || !IsImmutable(b().record)) goto Lend;
     record->run.step = step;
+    until_poll_ = budget;
     const Slot result = Lend(*step);
+    budget = until_poll_;
     if (result.is_error()) return static_cast<sError*>(result.record);
     if (!is<sUnit>(result.record)) {
       YIELD(result);
@@ -341,7 +349,9 @@ LendUnits:
   }
 Lend: {
   record->run.step = step;
+  until_poll_ = budget;
   const Slot result = Lend(*step);
+  budget = until_poll_;
   if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
   YIELD(result);
 }
