@@ -1,28 +1,63 @@
 #include "engine/dependency_graph.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/values/allocation.h"
 
 namespace rekon {
 
+std::size_t NameTable::slot_of(std::string_view text, std::size_t hash) const {
+  for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
+    const Slot& entry = slots_[slot];
+    if (entry.name == nullptr || (entry.hash == hash && entry.name->text == text)) return slot;
+  }
+}
+
 Name* NameTable::find(std::string_view text) const {
   if (recent_ != nullptr && recent_->text == text) return recent_;
-  const auto found = names_.find(text);
-  if (found == names_.end()) return nullptr;
-  return recent_ = found->second;
+  if (count_ == 0) return nullptr;
+  Name* found = slots_[slot_of(text, std::hash<std::string_view>{}(text))].name;
+  if (found != nullptr) recent_ = found;
+  return found;
+}
+
+// At most three quarters full, so that a search for a missing name soon meets a free slot.
+void NameTable::grow() {
+  TracedVector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+  old.swap(slots_);
+  for (const Slot& entry : old) {
+    if (entry.name != nullptr) slots_[slot_of(entry.name->text, entry.hash)] = entry;
+  }
 }
 
 Name* NameTable::intern(std::string_view text) {
   if (Name* known = find(text)) return known;
+  if ((count_ + 1) * 4 > slots_.size() * 3) grow();
   char* copy = gc_array<char>(alloc_, text.size() + 1);
   text.copy(copy, text.size());
   auto* name = gc_new<Name>(alloc_, alloc_, std::string_view(copy, text.size()));
-  names_.emplace(name->text, name);
+  const std::size_t hash = std::hash<std::string_view>{}(name->text);
+  slots_[slot_of(name->text, hash)] = {hash, name};
+  ++count_;
   return name;
 }
 
 void NameTable::prune(Name* name) {
   if (name->pruned || !name->definitions.empty() || !name->dependants.empty()) return;
-  names_.erase(name->text);
+  std::size_t hole = slot_of(name->text, std::hash<std::string_view>{}(name->text));
+  // Each name behind the hole that could have been put there, or before it, moves into it.
+  for (std::size_t next = (hole + 1) & mask(); slots_[next].name != nullptr;
+       next = (next + 1) & mask()) {
+    const std::size_t home = slots_[next].hash & mask();
+    const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+    if (!stays) {
+      slots_[hole] = slots_[next];
+      hole = next;
+    }
+  }
+  slots_[hole] = {};
+  --count_;
   name->pruned = true;
   if (recent_ == name) recent_ = nullptr;
 }

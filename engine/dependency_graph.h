@@ -83,8 +83,21 @@ class NameTable {
   const PositionMap<Definition>::Node* definition(std::string_view text, Position* position) const;
 
  private:
+  // Open addressing over a power-of-two number of slots, each with the hash of its name's text, so
+  // that a search mostly reads one line of memory, also for a name that is not there. A removal
+  // moves the names behind it back, and leaves no marks.
+  struct Slot {
+    std::size_t hash = 0;
+    Name* name = nullptr;  // Null in a free slot.
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  // The slot of `text`, or the free one where it would go; the table must not be empty.
+  std::size_t slot_of(std::string_view text, std::size_t hash) const;
+  void grow();
+
   IovAllocator* alloc_;
-  TracedHashMap<std::string_view, Name*> names_;
+  TracedVector<Slot> slots_;
+  std::size_t count_ = 0;
   mutable Name* recent_ = nullptr;  // Of the last search; never a pruned name.
 };
 

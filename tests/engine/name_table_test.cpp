@@ -1,0 +1,61 @@
+// The table of names, against a plain set: texts come and go in every order, with the table
+// growing and its removals closing the gaps they leave.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/dependency_graph.h"
+#include "tests/fixtures/fixtures.h"
+
+namespace rekon::test {
+namespace {
+
+// Of the texts that follow one another, a third crowd the last slots of a table of 512, which it
+// is when it holds most of them, so that runs of taken slots wrap around its end.
+std::vector<std::string> texts() {
+  constexpr int kTexts = 380;
+  std::vector<std::string> chosen;
+  for (int k = 0; std::ssize(chosen) < kTexts; ++k) {
+    std::string text = "n" + std::to_string(k);
+    const bool crowds = (std::hash<std::string_view>{}(text)&511) >= 500;
+    if (crowds || std::ssize(chosen) % 3 != 0) chosen.push_back(std::move(text));
+  }
+  return chosen;
+}
+
+TEST(NameTable, FindsWhatItHoldsAndNothingElse) {
+  const std::vector<std::string> all = texts();
+  NameTable names(gc());
+  std::set<std::string> held;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
+  for (int round = 0; round < 20'000; ++round) {
+    const std::string& text = all[pick(random)];
+    if (random() % 6 != 0) {  // Most are held, which keeps the table some two thirds full.
+      Name* name = names.intern(text);
+      ASSERT_EQ(name->text, text);
+      EXPECT_EQ(names.intern(text), name) << "interned twice: " << text;
+      held.insert(text);
+    } else if (Name* name = names.find(text)) {
+      names.prune(name);
+      EXPECT_TRUE(name->pruned);
+      held.erase(text);
+    }
+    if (round % 10 == 0) {
+      for (const std::string& probe : all) {
+        const Name* found = names.find(probe);
+        ASSERT_EQ(found != nullptr, held.contains(probe)) << probe << " in round " << round;
+        if (found != nullptr) {
+          EXPECT_EQ(found->text, probe);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rekon::test
