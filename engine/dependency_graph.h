@@ -27,9 +27,9 @@ inline bool position_less(const Position* a, const Position* b) { return a->Prec
 template <class Value>
 using PositionMap = OrdMap<Position*, Value, position_less>;
 
-// A name refers to the chains that define or read it without keeping them alive: their sites do,
-// and the entries go before the chains do. Marking thus never follows a worksheet from name to
-// chain to name.
+// A name refers to the chains that define or read it without keeping them alive: their sites, or
+// the steps before them, do, and the entries go before the chains do. Marking thus never follows a
+// worksheet from name to chain to name.
 struct Definition {
   Unseen<ActionChain> chain;
   int index;  // Among the names that the chain's action defines.

@@ -15,7 +15,7 @@ namespace rekon {
 template <class T>
 class Unseen {
  public:
-  constexpr Unseen(T* pointer = nullptr) : bits_(~reinterpret_cast<std::uintptr_t>(pointer)) {}
+  Unseen(T* pointer = nullptr) : bits_(~reinterpret_cast<std::uintptr_t>(pointer)) {}
 
   T* get() const { return reinterpret_cast<T*>(~bits_); }
   operator T*() const { return get(); }
