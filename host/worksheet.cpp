@@ -92,8 +92,7 @@ void Worksheet::show_stale() {
 
 HRESULT Worksheet::NotifyChanged(RequestHandle h, int status) {
   if (status != kStatusStale) return S_OK;
-  const auto found = rank_of_handle_.find(h);
-  if (found != rank_of_handle_.end()) stale_ranks_.insert(found->second);
+  if (const std::optional<int>* rank = rank_of_handle_.find(h)) stale_ranks_.insert(**rank);
   return S_OK;
 }
 
@@ -103,13 +102,13 @@ void Worksheet::add(const Step& step) {
   srkComputeRequest* request = request_for(region, step.form);
   check(step.above != 0 ? server->addBefore(regions_[step.above].handle, request, &region.handle)
                         : server->addAfter(kLastRequest, request, &region.handle));
-  rank_of_handle_[region.handle] = region.rank;
+  rank_of_handle_.set(region.handle, region.rank);
   stale_ranks_.insert(region.rank);
 }
 
 void Worksheet::remove(int number) {
   const Region& region = regions_[number];
-  rank_of_handle_.erase(region.handle);
+  rank_of_handle_.take(region.handle);
   stale_ranks_.erase(region.rank);
   chosen_units_.erase(number);
   RequestHandle previous;

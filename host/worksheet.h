@@ -1,6 +1,7 @@
 // The host's picture of a document: its regions, and which of them are stale.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/collector/handles.h"
 #include "platform/com/connection_point.h"
 #include "platform/values/line_index.h"
+#include "support/handle_table.h"
 
 namespace rekon {
 
@@ -52,7 +54,7 @@ class Worksheet final : public ComObject<IRekonClient> {
   const LineIndex lines_;
   const std::vector<int> order_;
   std::vector<Region> regions_;  // By number.
-  std::unordered_map<RequestHandle, int> rank_of_handle_;
+  HandleTable<RequestHandle, std::optional<int>> rank_of_handle_;
   std::unordered_map<int, std::string> chosen_units_;  // By number.
   RankSet stale_ranks_;
   BaseUnitNames base_units_;
