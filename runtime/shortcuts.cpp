@@ -145,11 +145,15 @@ sError* Execute::RunShortcuts(bool publish) {
   const auto in_frame = [&](Source source) -> const Slot& { return At(frame, source.offset); };
   const auto constant = [&](Source source) -> const Slot& { return At(constants, source.offset); };
   const auto argument = [&](int i) -> const Slot& { return At(record->run, step->arguments[i]); };
-  // The count of until_poll_, kept here while no other code can run. Any exit, and any call of a
-  // built-in, which may run an evaluator of its own, puts it back first.
+  // The count of until_poll_, and the running call, are kept here while no other code can run.
+  // Any exit, and any call of a built-in, which may run an evaluator of its own, puts them back
+  // first. The modes stay as they are for the whole run, since whatever changes them puts them
+  // back.
   int budget = until_poll_;
+  const bool vectorizing = vectorize_;
+  const bool values_only = values_only_;
   const auto is_plain = [&](const Slot& unit) {
-    return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only_;
+    return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only;
   };
 
 #define DISPATCH() goto * step->code
@@ -186,7 +190,9 @@ sError* Execute::RunShortcuts(bool publish) {
 #define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
 #define RETURN(value)                                                  \
   const Slot result{(value).real, (value).record};                     \
-  record = LeaveInPlace(*record);                                      \
+  record->run.End();                                                   \
+  ValueStack::Pop(CallRecord::BytesFor(record->frame.size));           \
+  record = record->previous;                                           \
   frame = record->run.areas[0];                                        \
   constants = record->run.areas[kConstantArea];                        \
   step = record->run.step;                                             \
@@ -201,6 +207,7 @@ sError* Execute::RunShortcuts(bool publish) {
   if (budget >= 0) DISPATCH();
 PollNow:
   record->run.step = step;
+  current_ = record;
   until_poll_ = budget;
   if (sError* interruption = Poll()) return interruption;
   budget = until_poll_;
@@ -208,6 +215,7 @@ PollNow:
 
 None:
   record->run.step = step;
+  current_ = record;
   until_poll_ = budget;
   return --until_poll_ < 0 ? Poll() : nullptr;
 
@@ -328,10 +336,11 @@ SetOrigin:
 
 RememberedUnit: {
   UnitMemo& memo = *step->memo;
-  if (values_only_) goto LendUnits;
+  if (values_only) goto LendUnits;
   if (a().record != memo.a || b().record != memo.b) [[unlikely]] {
     if (!IsImmutable(a().record) || !IsImmutable(b().record)) goto Lend;
     record->run.step = step;
+    current_ = record;
     until_poll_ = budget;
     const Slot result = Lend(*step);
     budget = until_poll_;
@@ -344,11 +353,12 @@ RememberedUnit: {
   YIELD(Slot::of_record(memo.result));
 }
 LendUnits:
-  if (values_only_) {
+  if (values_only) {
     YIELD(dimensionless);
   }
 Lend: {
   record->run.step = step;
+  current_ = record;
   until_poll_ = budget;
   const Slot result = Lend(*step);
   budget = until_poll_;
@@ -359,8 +369,8 @@ Lend: {
 CallAndSplit:
 Call: {
   CallMemo& memo = *step->call_memo;
-  if (a().record != memo.callee || vectorize_) [[unlikely]] {
-    if (vectorize_ || !Remember(memo, a().record, step->count)) goto None;
+  if (a().record != memo.callee || vectorizing) [[unlikely]] {
+    if (vectorizing || !Remember(memo, a().record, step->count)) goto None;
   }
   const Program* program = memo.program;
   const int size = memo.size;
@@ -381,7 +391,7 @@ Call: {
     mark_shared(frame[i + 1].record);
   }
   record->run.step = step;
-  current_ = record = callee;
+  record = callee;
   constants = program->constants;
   // The Splits of real numbers at the start, as their own shortcuts would do them.
   const Step* entry = program->steps;
