@@ -8,11 +8,16 @@ RequestHandle latest_handle = kNoRequest;
 }  // namespace
 
 std::shared_ptr<RKNode> RequestList::find(RequestHandle handle) const {
-  RKNode* found = node(handle);
-  return found != nullptr ? *nodes_.find(found->handle()) : nullptr;
+  const std::shared_ptr<RKNode>* found = slot(handle);
+  return found != nullptr ? *found : nullptr;
 }
 
 RKNode* RequestList::node(RequestHandle handle) const {
+  const std::shared_ptr<RKNode>* found = slot(handle);
+  return found != nullptr ? found->get() : nullptr;
+}
+
+const std::shared_ptr<RKNode>* RequestList::slot(RequestHandle handle) const {
   if (empty()) return nullptr;
   if (handle == kLastRequest) {
     handle = static_cast<RKNode*>(order_.tail)->handle();
@@ -21,8 +26,7 @@ RKNode* RequestList::node(RequestHandle handle) const {
         (anchor_ != nullptr ? static_cast<RKNode*>(anchor_) : static_cast<RKNode*>(order_.head))
             ->handle();
   }
-  const auto* found = nodes_.find(handle);
-  return found != nullptr ? found->get() : nullptr;
+  return nodes_.find(handle);
 }
 
 RKNode& RequestList::insert(CCoreComputeEng& owner, Side side, RKNode* neighbour) {

@@ -38,6 +38,9 @@ class RequestList {
   Position* const& anchor() const { return anchor_; }
 
  private:
+  // The owner under `handle`, with the first and last handles resolved; null for none.
+  const std::shared_ptr<RKNode>* slot(RequestHandle handle) const;
+
   OrdList order_;
   HandleTable<RequestHandle, std::shared_ptr<RKNode>> nodes_;
   Position* anchor_ = nullptr;
