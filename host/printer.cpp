@@ -93,8 +93,8 @@ class Printer {
     const char* end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
     const std::string_view scientific(text, end - text);
     const std::size_t mark = scientific.find('e');
-    if (mark ==
-        scientific.npos) {  // No result is infinite or NaN, but such a one shows as what it is.
+    // No result is infinite or NaN, but such a one shows as what it is.
+    if (mark == scientific.npos) {
       out_.append(scientific);
       return;
     }
