@@ -105,6 +105,8 @@ class Execute final : public IUfxToCore {
   void Store(Operand destination, Slot value);
   bool Trap(const sError& error);
   CallRecord* LeaveInPlace(const CallRecord& current);
+  // The same, without making the caller current: the threaded loop keeps the current call itself.
+  static CallRecord* EndInPlace(const CallRecord& current);
   sError* Poll();
 
   // Errors: errors.cpp. Each answers the head of the chain; location 0 means the current position.
@@ -145,10 +147,14 @@ class Execute final : public IUfxToCore {
 };
 
 // Ends a call that a shortcut began, and answers the caller, whose current step is the call.
-inline CallRecord* Execute::LeaveInPlace(const CallRecord& current) {
+inline CallRecord* Execute::EndInPlace(const CallRecord& current) {
   current.run.End();
   ValueStack::Pop(CallRecord::BytesFor(current.frame.size));
-  return current_ = current.previous;
+  return current.previous;
+}
+
+inline CallRecord* Execute::LeaveInPlace(const CallRecord& current) {
+  return current_ = EndInPlace(current);
 }
 
 template <class Body>

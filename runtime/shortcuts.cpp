@@ -155,6 +155,19 @@ sError* Execute::RunShortcuts(bool publish) {
   const auto is_plain = [&](const Slot& unit) {
     return unit.record == dimensionless.record || unit.record == unit_of_zero || values_only;
   };
+  // Puts them back.
+  const auto put_back = [&] {
+    record->run.step = step;
+    current_ = record;
+    until_poll_ = budget;
+  };
+  // Has the general path do the step, which may poll.
+  const auto lend = [&] {
+    put_back();
+    const Slot result = Lend(*step);
+    budget = until_poll_;
+    return result;
+  };
 
 #define DISPATCH() goto * step->code
 #define NEXT() \
@@ -190,9 +203,7 @@ sError* Execute::RunShortcuts(bool publish) {
 #define JUMP() COUNT_AND_DISPATCH(step->jump_cost, step->target)
 #define RETURN(value)                                                  \
   const Slot result{(value).real, (value).record};                     \
-  record->run.End();                                                   \
-  ValueStack::Pop(CallRecord::BytesFor(record->frame.size));           \
-  record = record->previous;                                           \
+  record = EndInPlace(*record);                                        \
   frame = record->run.areas[0];                                        \
   constants = record->run.areas[kConstantArea];                        \
   step = record->run.step;                                             \
@@ -206,17 +217,13 @@ sError* Execute::RunShortcuts(bool publish) {
   // clang-format off
   if (budget >= 0) DISPATCH();
 PollNow:
-  record->run.step = step;
-  current_ = record;
-  until_poll_ = budget;
+  put_back();
   if (sError* interruption = Poll()) return interruption;
   budget = until_poll_;
   DISPATCH();
 
 None:
-  record->run.step = step;
-  current_ = record;
-  until_poll_ = budget;
+  put_back();
   return --until_poll_ < 0 ? Poll() : nullptr;
 
 MoveShared:
@@ -339,11 +346,7 @@ RememberedUnit: {
   if (values_only) goto LendUnits;
   if (a().record != memo.a || b().record != memo.b) [[unlikely]] {
     if (!IsImmutable(a().record) || !IsImmutable(b().record)) goto Lend;
-    record->run.step = step;
-    current_ = record;
-    until_poll_ = budget;
-    const Slot result = Lend(*step);
-    budget = until_poll_;
+    const Slot result = lend();
     if (result.is_error()) return static_cast<sError*>(result.record);
     if (!is<sUnit>(result.record)) {
       YIELD(result);
@@ -357,11 +360,7 @@ LendUnits:
     YIELD(dimensionless);
   }
 Lend: {
-  record->run.step = step;
-  current_ = record;
-  until_poll_ = budget;
-  const Slot result = Lend(*step);
-  budget = until_poll_;
+  const Slot result = lend();
   if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
   YIELD(result);
 }
