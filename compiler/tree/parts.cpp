@@ -66,7 +66,7 @@ Part PartOf(asn* node) {
   }
   // What a lambda gives back is a whole value, whose unit the caller takes apart again, unless
   // every value that it gives back is known to be dimensionless.
-  const asn_lambda* callee = CalledLambda(call->head);
+  const asn_lambda* callee = CalledLambda(*call);
   return callee != nullptr && IsDimensionless(callee->result_unit) ? Part::kValue : Part::kUnited;
 }
 
@@ -134,9 +134,9 @@ asn_lambda* BoundLambda(asn* atom) {
   return as<asn_lambda>(atom);
 }
 
-asn_lambda* CalledLambda(asn* head) {
-  // A renaming leads to the original, but a chain of them is not followed for ever.
-  constexpr int kMaxRenamings = 8;
+asn_lambda* CalledLambda(const asn_apply& call) {
+  if (call.symbolic || call.vectorize || as<asn_function>(call.head) != nullptr) return nullptr;
+  asn* head = call.head;
   for (int renamings = 0; renamings <= kMaxRenamings; ++renamings) {
     const asn_variable* variable = as<asn_variable>(head);
     if (variable == nullptr) return as<asn_lambda>(head);

@@ -34,9 +34,14 @@ asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, b
 // The lambda that a stable variable is known to hold, or null.
 asn_lambda* BoundLambda(asn* atom);
 
-// The lambda that a call of `head` runs, or null: the one that the variable is bound to, or else
-// the lambda of its only definition, which is what the calls inside a recursive function see.
-asn_lambda* CalledLambda(asn* head);
+// How many renamings of a variable a search follows to the original: a chain of them is not
+// followed for ever.
+inline constexpr int kMaxRenamings = 8;
+
+// The lambda that `call` runs, where it is an ordinary call of one, or null: the one that its head
+// is bound to, or else the lambda of the head's only definition, which is what the calls inside a
+// recursive function see.
+asn_lambda* CalledLambda(const asn_apply& call);
 
 // A lambda that gives the unit of what `function` gives; null unless that is a known lambda.
 asn* MakeUnitLambda(asn* function);

@@ -62,15 +62,6 @@ UnitFact Passed(UnitFact fact) {
   return Join(FactOfUnit(sUnitZero), fact.unit != nullptr ? FactOfUnit(fact.unit) : kUnreached);
 }
 
-// The lambda that `call` runs, where it is an ordinary call of one.
-const asn_lambda* LambdaCalledBy(const asn_apply& call) {
-  if (call.symbolic || call.vectorize || as<asn_function>(call.head) != nullptr) return nullptr;
-  return CalledLambda(call.head);
-}
-
-// The depth to which UnitHandedBack follows renamings.
-constexpr int kMaxRenamings = 8;
-
 // What ExtractUnit finds in `atom` once a call has handed it over.
 UnitFact UnitHandedBack(asn* atom, int depth = 0) {
   const Part part = PartOf(atom);
@@ -87,7 +78,7 @@ UnitFact UnitHandedBack(asn* atom, int depth = 0) {
   const asn_apply* call = as<asn_apply>(definition);
   if (call == nullptr) return kUnknown;
   if (call->calls(asn_op_uv) && call->args.size() == 2) return Passed(FactOf(call->args[0]));
-  const asn_lambda* callee = LambdaCalledBy(*call);
+  const asn_lambda* callee = CalledLambda(*call);
   return callee != nullptr ? callee->result_unit : kUnknown;
 }
 
@@ -99,7 +90,7 @@ UnitFact FactOfValue(asn* value) {
   if (call->calls(asn_op_unit_of) && call->args.size() == 1) {
     const asn_variable* variable = as<asn_variable>(call->args[0]);
     const asn_apply* result = as<asn_apply>(variable != nullptr ? variable->definition : nullptr);
-    const asn_lambda* callee = result != nullptr ? LambdaCalledBy(*result) : nullptr;
+    const asn_lambda* callee = result != nullptr ? CalledLambda(*result) : nullptr;
     return callee != nullptr ? callee->result_unit : kUnknown;
   }
   if (call->calls(asn_op_EqDims)) return FactOfFitting(call->args);
