@@ -71,13 +71,11 @@ void TidyJumps(asn_lambda* lambda) {
       reachable = true;
     }
     if (!reachable) continue;
-    const asn_apply* jump = MatchApplyOf(asn_op_branch, statement.value);
-    if (const auto found = jump != nullptr && jump->args.size() == 1
-                               ? returns.find(as<asn_label>(jump->args[0]))
-                               : returns.end();
-        found != returns.end()) {
-      statement.value = new asn_apply(*found->second);
-      copied = true;
+    if (MatchApplyOf(asn_op_branch, statement.value) != nullptr) {
+      if (const auto found = returns.find(JumpTarget(statement)); found != returns.end()) {
+        statement.value = new asn_apply(*found->second);
+        copied = true;
+      }
     }
     code.push_back(statement);
     if (asn_label* target = JumpTarget(statement)) ++target->number;
