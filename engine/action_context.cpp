@@ -28,6 +28,13 @@ const sCons* ActionContext::free_names_of(sAnyval* expression) const {
   return names;
 }
 
+sAnyval* ActionContext::compile_as_evaluated(sAnyval* expression, Environment* env) const {
+  if (progress != nullptr) progress->ContinuingAction(true);
+  sAnyval* code = compile(expression, env);
+  if (progress != nullptr) progress->ContinuingAction(false);
+  return code;
+}
+
 sAnyval* ActionContext::evaluate(sAnyval* code, Environment* env) const {
   return is<sLambda>(code) ? call(alloc, evaluator, code, aEnv::mk(alloc, env)) : code;
 }

@@ -6,6 +6,15 @@
 
 namespace rekon {
 
+// Where the clients hear that an action goes on.
+class ActionProgress {
+ public:
+  virtual void ContinuingAction(bool may_interrupt) = 0;
+
+ protected:
+  ~ActionProgress() = default;
+};
+
 // It takes no references, and outlives the actions.
 struct ActionContext {
   IovAllocator* alloc = nullptr;
@@ -15,6 +24,7 @@ struct ActionContext {
   // The same, where a lookup makes the running step depend on the built-in variable alone, so
   // that what the worksheet defines under the name does not reach the step.
   Environment* watched_built_ins = nullptr;
+  ActionProgress* progress = nullptr;  // May be null.
 
   // Code whose parameters are the names that `env`, which may be null, leaves unresolved. Should
   // even an error fail to compile, that error value itself.
@@ -27,6 +37,10 @@ struct ActionContext {
   // Runs code with its parameters looked up in `env`; null when the evaluator fails. What is no
   // code is its own value.
   sAnyval* evaluate(sAnyval* code, Environment* env) const;
+
+  // compile(expression, env), which the clients hear of as they hear of an evaluation, since it
+  // takes the place of the evaluation of code that would make the same.
+  sAnyval* compile_as_evaluated(sAnyval* expression, Environment* env) const;
 };
 
 // `value` if it is a whole compiled expression, else null.

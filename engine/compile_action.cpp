@@ -55,6 +55,14 @@ class CompileAction final : public DefiningAction {
       sAnyval* code = context_.compile(draft.expression);
       return StepResult::continue_with(make_eval_action(context_, code, draft.bindings));
     }
+    // The code of the call would see the names through the draft's bindings, as all its code does.
+    Environment* view =
+        draft.bindings != nullptr ? make_env_chain(context_.alloc, draft.bindings, env) : env;
+    if (Environment* values = recompilation_env(context_, known, draft.expression, view)) {
+      sAnyval* code = context_.compile_as_evaluated(draft.expression, values);
+      Action* next = make_eval_action(context_, code, draft.bindings);
+      return as_code(code) != nullptr ? StepResult::continue_with(next) : next->step(env);
+    }
     // Run as a part of this step, the call is forgotten as soon as it has made the code.
     sAnyval* code = make_recompilation(context_, known, draft.expression);
     return make_eval_action(context_, code, draft.bindings)->step(env);

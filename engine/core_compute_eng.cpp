@@ -48,8 +48,12 @@ HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, I
                      make_anchored_env(alloc, &resources->table, &requests_.anchor()));
   Environment* built_ins =
       make_env_chain(alloc, make_symbolic_env(alloc), make_font_stripping_env(alloc, known));
-  resources->context = {alloc, resources->compiler.get(), this, built_ins,
-                        resources->table.built_in_tracking_env(built_ins)};
+  resources->context = {alloc,
+                        resources->compiler.get(),
+                        this,
+                        built_ins,
+                        resources->table.built_in_tracking_env(built_ins),
+                        this};
   resources_ = std::move(resources);
   return S_OK;
 } catch (const std::bad_alloc&) {

@@ -26,7 +26,8 @@ inline constexpr std::string_view kPending = "pending";
 // there, with E_FAIL, as is every call that needs Initialize first.
 class CCoreComputeEng final
     : public ComObject<Extending<IRekonServer2, IRekonServer>, Extending<IBuiltInEx, IBuiltIn>,
-                       IOvxComponent, IInterpreter, EventSource<IRekonClient>> {
+                       IOvxComponent, IInterpreter, EventSource<IRekonClient>>,
+      private ActionProgress {
  public:
   ~CCoreComputeEng() override;
 
@@ -115,7 +116,7 @@ class CCoreComputeEng final
   void RunStoredRequests();
   bool must_defer() const { return is_computing() || !stored_.empty(); }
 
-  void ContinuingAction(bool may_interrupt);
+  void ContinuingAction(bool may_interrupt) override;
 
   HRESULT Add(RequestList::Side side, RequestHandle h, srkComputeRequest* req, RequestHandle* out);
 

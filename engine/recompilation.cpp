@@ -1,13 +1,17 @@
 #include "engine/recompilation.h"
 
 #include <algorithm>
+#include <optional>
+#include <ranges>
 #include <span>
 
 #include "engine/environments.h"
 #include "engine/marks.h"
+#include "platform/values/cells.h"
 #include "platform/values/chains.h"
 #include "platform/values/constructors.h"
 #include "platform/values/names.h"
+#include "platform/values/units.h"
 #include "runtime/emitter.h"
 #include "support/sexp.h"
 
@@ -39,6 +43,68 @@ sFunction* form_function(const ActionContext& context, std::string_view name, in
   return function;
 }
 
+// The built-ins that the form calls, where the compiler makes the code that emit_recompilation
+// writes out.
+struct FormFunctions {
+  sFunction* compile;
+  sFunction* make_env;
+  sFunction* make_list;
+};
+
+std::optional<FormFunctions> plain_form(const ActionContext& context, const sCons* parameters,
+                                        const sAnyval* expression) {
+  if (!is<sList>(expression)) return std::nullopt;
+  for (const sAnyval* parameter : elements(parameters)) {
+    const auto* identifier = as<sIdentifier>(parameter);
+    // Any other name would be a constant of the form, or not a name at all.
+    if (identifier == nullptr || is_one_of(identifier->name(), kSpecialNames) ||
+        is_one_of(defined_name(identifier->name()), kRecompilationNames)) {
+      return std::nullopt;
+    }
+  }
+  const int count = list_length(parameters);
+  // The compiler refuses a frame larger than an operand can name.
+  if (count == 0 || 2 * count >= Operand::kSlotLimit) return std::nullopt;
+
+  // In the compiler's order, and no further than the first that will not do, since a worksheet may
+  // give these names definitions above its regions, which a lookup may compute.
+  sFunction* compile = form_function(context, "Compile10", 2);
+  if (compile == nullptr) return std::nullopt;
+  sFunction* make_env = form_function(context, "-mkEnv", 1);
+  if (make_env == nullptr) return std::nullopt;
+  sFunction* make_list = form_function(context, "-mkListOfUV", 0);
+  if (make_list == nullptr) return std::nullopt;
+  return FormFunctions{compile, make_env, make_list};
+}
+
+// What `-mkEnv` makes of the form's entries: each name answers its value, whole.
+class KnownValues final : public Environment {
+ public:
+  KnownValues(IovAllocator* alloc, int count) : rows_(gc_array<Row>(alloc, count), 0) {}
+
+  void bind(std::string_view name, sAnyval* value) {
+    mark_shared(value);
+    rows_ = {rows_.data(), rows_.size() + 1};
+    rows_.back() = {name, value};
+  }
+
+  // Of two entries with one name the later holds.
+  sAnyval* lookup(const char* name) override {
+    for (const Row& row : std::views::reverse(rows_)) {
+      if (row.name == name) return row.value;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Row {
+    std::string_view name;
+    sAnyval* value;
+  };
+
+  std::span<Row> rows_;
+};
+
 }  // namespace
 
 sAnyval* compile_recompilation(const ActionContext& context, const sCons* parameters,
@@ -67,27 +133,10 @@ sAnyval* compile_recompilation(const ActionContext& context, const sCons* parame
 sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameters,
                             sAnyval* expression) {
   IovAllocator* alloc = context.alloc;
-  if (!is<sList>(expression)) return nullptr;
-  for (const sAnyval* parameter : elements(parameters)) {
-    const auto* identifier = as<sIdentifier>(parameter);
-    // Any other name would be a constant of the form, or not a name at all.
-    if (identifier == nullptr || is_one_of(identifier->name(), kSpecialNames) ||
-        is_one_of(defined_name(identifier->name()), kRecompilationNames)) {
-      return nullptr;
-    }
-  }
+  const auto form = plain_form(context, parameters, expression);
+  if (!form) return nullptr;
+  const auto [compile, make_env, make_list] = *form;
   const int count = list_length(parameters);
-  // The compiler refuses a frame larger than an operand can name.
-  if (count == 0 || 2 * count >= Operand::kSlotLimit) return nullptr;
-
-  // In the compiler's order, and no further than the first that will not do, since a worksheet may
-  // give these names definitions above its regions, which a lookup may compute.
-  sFunction* compile = form_function(context, "Compile10", 2);
-  if (compile == nullptr) return nullptr;
-  sFunction* make_env = form_function(context, "-mkEnv", 1);
-  if (make_env == nullptr) return nullptr;
-  sFunction* make_list = form_function(context, "-mkListOfUV", 0);
-  if (make_list == nullptr) return nullptr;
 
   const Operand result(2 * count);
   sCons* entries = nullptr;
@@ -115,6 +164,21 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
   }
   return aLambda::mk(alloc, own.cells(), AssembleCodeVector(alloc, code), nullptr, nullptr,
                      2 * count, 0, kLambdaCompiledUnit, nullptr);
+}
+
+Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
+                               sAnyval* expression, Environment* env) {
+  if (!plain_form(context, parameters, expression)) return nullptr;
+  auto* known = gc_new<KnownValues>(context.alloc, context.alloc, list_length(parameters));
+  // Each value as the form's code would be handed it, in the same order. The marks on a name matter
+  // only to a value that is missing, an error or a range.
+  for (const sAnyval* parameter : elements(parameters)) {
+    const std::string_view name = looked_up_name(parameter);
+    sAnyval* value = lookup(env, name);
+    if (value == nullptr || is<sError>(value) || is<sRange>(value_part(value))) return nullptr;
+    known->bind(name, value);
+  }
+  return known;
 }
 
 sAnyval* make_recompilation(const ActionContext& context, const sCons* parameters,

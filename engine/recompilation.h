@@ -27,4 +27,12 @@ sAnyval* compile_recompilation(const ActionContext& context, const sCons* parame
 sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameters,
                             sAnyval* expression);
 
+// The environment that the form's code, run in `env`, hands Compile10, made without the code:
+// each parameter's value under its name. Null where running the code would do more than compile the
+// expression in it, which is where the form is not the plain one that emit_recompilation writes,
+// or where a value is missing, an error or a range. It looks the parameters up in `env` in the
+// code's order; where it answers null, running the code looks them up again.
+Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
+                               sAnyval* expression, Environment* env);
+
 }  // namespace rekon

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/built_in_env.h"
+#include "engine/environments.h"
 #include "interfaces/instruction.h"
 #include "interfaces/units.h"
 #include "platform/com/activation.h"
 #include "platform/values/chains.h"
 #include "platform/values/constructors.h"
+#include "platform/values/shared.h"
+#include "platform/values/table_env.h"
 #include "runtime/disassembler.h"
 #include "tests/engine/worksheet.h"
 #include "tests/fixtures/fixtures.h"
@@ -156,6 +159,44 @@ TEST_F(Recompilation, IsLeftToTheCompilerWhereTheFormMeansMore) {
   // The compiler's own error: the frame would be too large.
   const sCons* too_many = parameters(many(Operand::kSlotLimit / 2));
   EXPECT_EQ(emit_recompilation(context, too_many, read("(-plus x1 1)")), nullptr);
+}
+
+// Without running its code, the form gives the compilation the values that its code would.
+TEST_F(Recompilation, HandsTheCompilationWhatItsCodeWould) {
+  const auto evaluator = query<IOvxComponent>(server);
+  context.evaluator = evaluator.get();
+  sCons* values = as<sList>(read("((k 3) (two (2 3)) (r 0) (bad 0))"))->_list;
+  as<sList>(values->_tl->_tl->_hd)->_list->_tl->_hd =
+      aRange::mk(gc(), sComplexZero, sComplexOne, sComplexOne);
+  as<sList>(values->_tl->_tl->_tl->_hd)->_list->_tl->_hd = aError::mk(gc(), "bad");
+  Environment* env =
+      make_env_chain(gc(), context.built_ins, make_table_env(gc(), values)->environment);
+
+  const struct {
+    std::vector<std::string> parameters;
+    const char* expression;
+  } cases[] = {
+      {{"-mult-f--rf-@36", "-plus-f--rf-@29"},
+       "(-RANGE_LOOP_PROTECT () (-plus (-mult x1 1.0001) 1))"},
+      {{"-plus-f-@2", "k-rf-@4", "two-md-@6", "k-re-@8"}, "(-plus k (-plus two k))"},
+      {{"k@1", "k-rf-@2"}, "(-mult k x)"},
+  };
+  for (const auto& [spelled, text] : cases) {
+    SCOPED_TRACE(text);
+    sAnyval* expression = read(text);
+    const sCons* given = parameters(spelled);
+    Environment* known = recompilation_env(context, given, expression, env);
+    ASSERT_NE(known, nullptr);
+    expect_same_code(context.compile(expression, known),
+                     context.evaluate(emit_recompilation(context, given, expression), env));
+  }
+  // Where the code would fail or loop, it is left to run.
+  for (const char* name : {"missing@1", "bad@1", "r-rf-@1", "r@1"}) {
+    EXPECT_EQ(
+        recompilation_env(context, parameters({"-plus-f-@2", name}), read("(-plus r 1)"), env),
+        nullptr)
+        << name;
+  }
 }
 
 }  // namespace
