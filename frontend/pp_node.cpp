@@ -19,7 +19,6 @@ PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
       installed_(state_) {
   side == Side::kAfter ? insert_after(neighbour) : insert_before(neighbour);
   noteBlock();
-  state_->addToCore();
 }
 
 PPNode::~PPNode() { uninstall(); }

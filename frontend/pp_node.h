@@ -12,7 +12,8 @@ class PPList;
 
 class PPNode final : public OrdListNode {
  public:
-  // An empty region, linked after or before `neighbour`; that is null only in an empty list.
+  // An empty region, linked after or before `neighbour`; that is null only in an empty list. The
+  // engine hears of it with its first request, at the first `install`.
   enum class Side { kAfter, kBefore };
   PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour);
   // Takes its requests out of the engine.
