@@ -9,6 +9,29 @@
 
 namespace rekon {
 
+// The text of a name with the marks of its use. It is put together outside collector memory, so
+// that a name that was met before costs nothing.
+class SourceCompiler::MarkedName {
+ public:
+  explicit MarkedName(const sIdentifier* name) : name_(name) {}
+
+  void add(std::string_view mark) {
+    if (marked_.empty()) marked_ = text_of(name_);
+    marked_ += mark;
+  }
+
+  const char* text() const { return marked_.empty() ? text_of(name_) : marked_.c_str(); }
+
+  // A text that the collector keeps: that of the name itself, while it has no marks.
+  sString* string(IovAllocator* alloc) const {
+    return marked_.empty() ? name_->_name : aString::mk(alloc, marked_);
+  }
+
+ private:
+  const sIdentifier* name_;
+  std::string marked_;  // Empty until the first mark.
+};
+
 // `call` is the place of the call whose head `source` is.
 sAnyval* SourceCompiler::CompileAs(Role role, sAnyval* source, LocationTag call) {
   auto* name = as<sIdentifier>(source);
@@ -38,17 +61,17 @@ sAnyval* SourceCompiler::CompileSpecialName(sIdentifier* name) const {
 }
 
 sAnyval* SourceCompiler::CompileOutsideName(const sIdentifier* name, Role role, LocationTag call) {
-  const char* text = text_of(name);
+  MarkedName text(name);
   sAnyval* value = nullptr;
   if (IsTreeCompilerBusy()) {
     // This is the calling form of a built-in function, which sees only other built-in functions.
     const sUfxFuncInfo* descriptor = nullptr;
-    LookupBuiltInFunction(nullptr, text, &descriptor);
+    LookupBuiltInFunction(nullptr, text.text(), &descriptor);
     if (descriptor != nullptr) value = aFunction::mk(alloc_, descriptor);
   } else {
-    if (state_.symbolic) text = add_s_suffix(alloc_, text);
-    if (role == Role::kFunction) text = add_f_suffix(alloc_, text);
-    if (environment_ != nullptr) value = environment_->lookup(text);
+    if (state_.symbolic) text.add(s_suffix);
+    if (role == Role::kFunction) text.add(f_suffix);
+    if (environment_ != nullptr) value = environment_->lookup(text.text());
     if (state_.symbolic && is<sIdentifier>(value)) value = nullptr;
   }
   if (value == nullptr) return FreeName(text, name->_error);
@@ -57,16 +80,17 @@ sAnyval* SourceCompiler::CompileOutsideName(const sIdentifier* name, Role role, 
 }
 
 // The parameter that will bring the value of `name` at run time, marked with how it is used here.
-sIdentifier* SourceCompiler::FreeName(const char* name, LocationTag location) {
+sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
   if (state_.range_protected) {
-    const bool whole = state_.protected_names == nullptr || state_.protected_names->find(name);
-    name = whole ? add_r_suffix(alloc_, name) : add_rf_suffix(alloc_, name);
+    const bool whole =
+        state_.protected_names == nullptr || state_.protected_names->find(name.text());
+    name.add(whole ? r_suffix : rf_suffix);
   }
-  if (state_.raw_error) name = add_re_suffix(alloc_, name);
-  if (state_.matrix_definition) name = add_md_suffix(alloc_, name);
+  if (state_.raw_error) name.add(re_suffix);
+  if (state_.matrix_definition) name.add(md_suffix);
 
-  if (const auto* known = free_names_.find(name)) return known->value;
-  sIdentifier* parameter = aIdentifier::mk(alloc_, name, location);
+  if (const auto* known = free_names_.find(name.text())) return known->value;
+  sIdentifier* parameter = aIdentifier::mk(alloc_, name.string(alloc_), location);
   free_names_.insert(text_of(parameter), parameter);
   free_name_list_ = Cons::mk(alloc_, parameter, free_name_list_);
   return parameter;

@@ -30,6 +30,8 @@ class SourceCompiler {
   sAnyval* CompileProgram(sAnyval* source, bool wrap);
 
  private:
+  class MarkedName;
+
   // A list that is being compiled. It is indexed by argument, from 0.
   struct Form {
     sAnyval* head;
@@ -81,7 +83,7 @@ class SourceCompiler {
   sAnyval* CompileIdentifier(sIdentifier* name, Role role, LocationTag call);
   sAnyval* CompileSpecialName(sIdentifier* name) const;
   sAnyval* CompileOutsideName(const sIdentifier* name, Role role, LocationTag call);
-  sIdentifier* FreeName(const char* name, LocationTag location);
+  sIdentifier* FreeName(MarkedName& name, LocationTag location);
   sIdentifier* NewTemporaryName() const;
   sAnyval* WrapFunctionInLambda(sFunction* function, LocationTag call);
   sAnyval* CompileProtected(const sAnyval* names, sAnyval* source);
