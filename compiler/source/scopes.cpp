@@ -9,25 +9,22 @@
 
 namespace rekon {
 
-struct Scopes::Binding {
-  sIdentifier* variable;  // Null while a loop is only expected to assign the name.
-  Function* function;
-  Binding** innermost;  // Where the name's innermost binding is kept.
-  Binding* hidden;      // The next one of the same name.
-  Binding* older;       // The next one of the same block.
-};
-
 Scopes::Block::~Block() {
+  if (latest_ == nullptr) return;
+  Binding* oldest = latest_;
   for (Binding* binding = latest_; binding != nullptr; binding = binding->older) {
     *binding->innermost = binding->hidden;
+    oldest = binding;
   }
+  oldest->older = std::exchange(scopes_.spare_, latest_);
 }
 
 Scopes::Binding* Scopes::Block::push(const sIdentifier* name) {
   Binding* hidden = scopes_.binding_of(name);
   Binding** innermost = &scopes_.innermost_.insert(text_of(name), hidden)->value;
-  latest_ = gc_new<Binding>(scopes_.alloc_, nullptr, scopes_.function_, innermost, hidden, latest_);
-  return *innermost = latest_;
+  Binding* binding = scopes_.new_binding();
+  *binding = {nullptr, scopes_.function_, innermost, hidden, latest_};
+  return *innermost = latest_ = binding;
 }
 
 sIdentifier* Scopes::Block::bind(const sIdentifier* name) {
@@ -93,6 +90,15 @@ Scopes::Binding* Scopes::binding_of(const sIdentifier* name) const {
 
 sIdentifier* Scopes::new_variable(const sIdentifier* name) const {
   return aIdentifier::mk(alloc_, name->_name, name->_error);
+}
+
+Scopes::Binding* Scopes::new_binding() {
+  if (Binding* spare = spare_) {
+    spare_ = spare->older;
+    return spare;
+  }
+  if (records_used_ < std::size(records_)) return &records_[records_used_++];
+  return gc_new<Binding>(alloc_);
 }
 
 const sIdentifier* assigned_name(const sAnyval* target) {

@@ -75,6 +75,8 @@ class Scopes {
   };
 
   explicit Scopes(IovAllocator* alloc) : alloc_(alloc), innermost_(alloc) {}
+  Scopes(const Scopes&) = delete;
+  Scopes& operator=(const Scopes&) = delete;
 
   // The variable that `name` means, or null.
   sIdentifier* ScopeFind(const sIdentifier* name) const;
@@ -87,13 +89,27 @@ class Scopes {
   sAnyval* read_from_outside(const sIdentifier* name, sAnyval* outside_value);
 
  private:
+  struct Binding {
+    sIdentifier* variable;  // Null while a loop is only expected to assign the name.
+    Function* function;
+    Binding** innermost;  // Where the name's innermost binding is kept.
+    Binding* hidden;      // The next one of the same name.
+    Binding* older;       // The next one of the same block, or of the spare records.
+  };
+
   Binding* binding_of(const sIdentifier* name) const;
   sIdentifier* new_variable(const sIdentifier* name) const;
   void expect_assignments(const sAnyval* source);
+  Binding* new_binding();
 
   IovAllocator* alloc_;
   IdentifierMap<Binding*> innermost_;
   Function* function_ = nullptr;
+  // A binding lasts only as long as its block, and its record then serves again. Most compilations
+  // need no more records at a time than there are here.
+  Binding* spare_ = nullptr;
+  Binding records_[8] = {};
+  std::size_t records_used_ = 0;
 };
 
 // The name that an assignment to `target` changes, through any subscripts; or null.

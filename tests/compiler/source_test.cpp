@@ -159,6 +159,11 @@ TEST(SourceCompiler, EveryBindingIsAVariableOfItsOwn) {
      "{ORIGIN : ({ | m : [set [at (<colref> m (<originate> 0 ORIGIN)) .. (<originate> 1 ORIGIN)] 2]})}"},
     {"(-for i 1 3 i i)", "{i : ({ | i' : [for i' [num (<mkRange> 1 i 3)] i']})}"},
     {"(-lambda ((-LocalScoping) -IgnoreVectorizeOp) () 1)", "{ whole : 1}"},
+    // More at once than a compilation has room for on the stack, and again once they are gone.
+    {"(-lambda (a b c d e f g h i) (-let ((j (-let ((a 1)) a)) (b 2)) (-plus a b i j)))",
+     "{a b c d e f g h i : [let [= j [let [= a' 1] a']] [= b' 2] (<plus> a b' i j)]}"},
+    {"(-plus (-lambda (a b c d e f g h i) i) (-lambda (i) (-let ((a i)) (-plus a b))) a)",
+     "{a b : (<plus> {a' b' c d e f g h i : i} {i' : [let [= a'' i'] (<plus> a'' b)]} a)}"},
   });
 }
 
