@@ -19,7 +19,7 @@ sAnyval* SourceCompiler::CompileLambda(sAnyval* marker, sAnyval* parameters, sAn
   }
 
   Scopes::Function scope(scopes_);
-  ChainBuilder variables(alloc_);
+  CodeList variables(*this);
   for (const sCons* cell = names->_list; cell != nullptr; cell = cell->_tl) {
     const auto* name = static_cast<const sIdentifier*>(cell->_hd);
     if (is_placeholder(name)) ThrowError("missing operand", name->_error);
@@ -52,18 +52,25 @@ std::uint32_t SourceCompiler::MarkerFlags(const sAnyval* marker) const {
 sAnyval* SourceCompiler::CompileLet(sAnyval* definitions, sAnyval* body) {
   if (!is<sList>(definitions)) ThrowError("NoDefnListInLet");
   Scopes::Block scope(scopes_);
-  sCons* defns = list_map(alloc_, as<sList>(definitions)->_list, [&](sAnyval* definition) {
+  CodeList defns(*this);
+  for (sAnyval* definition : elements(as<sList>(definitions)->_list)) {
     const auto* sides = as<sList>(definition);
     if (sides == nullptr) ThrowError("NoListInDefn");
     if (list_length(sides->_list) != 2) ThrowError("DefnListLengthNot2", sides->_error);
     const auto* name = as<sIdentifier>(list_nth(sides->_list, 0));
     if (name == nullptr) ThrowError("LHSOfDefnNotIdentifier");
-    auto* defn = Defn::mk(alloc_, scope.bind(name), list_nth(sides->_list, 1));
-    defn->_compiled_value = Compile(defn->_source_value);
-    return defn;
-  });
+    sIdentifier* variable = scope.bind(name);
+    sAnyval* source = list_nth(sides->_list, 1);
+    sAnyval* value = Compile(source);
+    if (making_code_) {
+      sDefn* defn = Defn::mk(alloc_, variable, source);
+      defn->_compiled_value = value;
+      defns.append(defn);
+    }
+  }
   sAnyval* compiled = Compile(body);
-  return defns != nullptr ? aLet::mk(alloc_, defns, compiled, list_length(defns) + 1) : compiled;
+  if (defns.cells() == nullptr) return compiled;
+  return aLet::mk(alloc_, defns.cells(), compiled, list_length(defns.cells()) + 1);
 }
 
 // The value is compiled before the name becomes a local, so it sees the name's earlier meaning.
@@ -72,7 +79,7 @@ sAnyval* SourceCompiler::CompileLocalAssign(const Form& form) {
   if (name == nullptr) ThrowError(kCannotBeDefined, form.location);
   sAnyval* value = Compile(form[1]);
   scopes_.AddLocal(name);
-  return aLocalAssign::mk(alloc_, Compile(form[0]), value);
+  return Make<aLocalAssign>(Compile(form[0]), value);
 }
 
 }  // namespace rekon

@@ -56,12 +56,9 @@ HRESULT Compiler::Eval(UfxCallContext* cc, int arity, sAnyval** inputs, sAnyval*
 HRESULT Compiler::FreeNames(UfxCallContext* cc, sAnyval* expression, sCons** names) {
   *names = nullptr;
   if (expression == nullptr) return E_INVALIDARG;
+  if (IsTreeCompilerBusy()) return S_FALSE;  // Then the code is no lambda.
   try {
-    sAnyval* program = SourceCompiler(cc->gc, nullptr).CompileProgram(expression, /*wrap=*/true);
-    // Only inside a tree compilation is it no lambda.
-    const auto* lambda = as<sLambda>(program);
-    if (lambda == nullptr) return S_FALSE;
-    *names = lambda->_bvs;
+    *names = SourceCompiler::FreeNames(cc->gc, expression);
     return S_OK;
   } catch (...) {
     return S_FALSE;  // Eval would make code that yields the error.

@@ -17,26 +17,27 @@ sAnyval* SourceCompiler::CompileIf(const Form& form) {
   }
   sAnyval* condition = Compile(form[0]);
   sAnyval* then_value = Compile(form[1]);
-  return MakeIfOpCode(alloc_, condition, then_value, Compile(form[2]), 0);
+  sAnyval* else_value = Compile(form[2]);
+  return making_code_ ? MakeIfOpCode(alloc_, condition, then_value, else_value, 0) : nullptr;
 }
 
 // The clauses are pairs of a value and a condition; the first element that is no pair ends them.
 sAnyval* SourceCompiler::CompileIfBlock(sAnyval* clauses, sAnyval* otherwise) {
   if (!is<sList>(clauses)) ThrowError(kNotAList);
-  ChainBuilder compiled(alloc_);
+  CodeList compiled(*this);
   for (const sAnyval* element : elements(as<sList>(clauses)->_list)) {
     const auto* clause = as<sPair>(element);
     if (clause == nullptr) break;
     sAnyval* condition = Compile(clause->_second);
-    compiled.append(aPair::mk(alloc_, Compile(clause->_first), condition));
+    compiled.append(Make<aPair>(Compile(clause->_first), condition));
   }
-  return aIfBlock::mk(alloc_, compiled.cells(), Compile(otherwise));
+  return Make<aIfBlock>(compiled.cells(), Compile(otherwise));
 }
 
 sAnyval* SourceCompiler::CompileWhile(sAnyval* test, sAnyval* body) {
   const Scopes::Loop loop(scopes_, {test, body});
   sAnyval* compiled_test = Compile(test);
-  return aWhile::mk(alloc_, compiled_test, Compile(body));
+  return Make<aWhile>(compiled_test, Compile(body));
 }
 
 // `break_condition` may be null.
@@ -44,24 +45,24 @@ sAnyval* SourceCompiler::CompileFor(sAnyval* variable, sAnyval* range, sAnyval* 
                                     sAnyval* break_condition) {
   const auto* name = as<sIdentifier>(variable);
   if (name == nullptr || is_placeholder(name)) {
-    return aError::mk(alloc_, "not a name", ErrorTagOf(variable));
+    return Make<aError>("not a name", ErrorTagOf(variable));
   }
   sAnyval* compiled_range = CompileNumericEval(range);
   sIdentifier* local = scopes_.AddLocal(name);
   const Scopes::Loop loop(scopes_, {body, break_condition});
   sAnyval* compiled_body = Compile(body);
-  return aFor::mk(alloc_, local, compiled_range, compiled_body, Compile(break_condition));
+  return Make<aFor>(local, compiled_range, compiled_body, Compile(break_condition));
 }
 
 sAnyval* SourceCompiler::CompileOnError(sAnyval* fallback, sAnyval* guarded) {
   sAnyval* compiled_fallback = Compile(fallback);
-  return aOnError::mk(alloc_, compiled_fallback, Compile(guarded));
+  return Make<aOnError>(compiled_fallback, Compile(guarded));
 }
 
 sAnyval* SourceCompiler::CompileSequence(const Form& form) {
   const auto* statements = as<sList>(form[0]);
   if (statements == nullptr) ThrowError(kNotAList, form.location);
-  return aSequence::mk(alloc_, CompileArguments(statements->_list));
+  return Make<aSequence>(CompileArguments(statements->_list));
 }
 
 sAnyval* SourceCompiler::CountedFromOrigin(sAnyval* index) const {
@@ -82,12 +83,11 @@ sAnyval* SourceCompiler::CompileSubscript(const Form& form) {
 
   sAnyval* matrix = Compile(form[0]);
   if (list_length(subscripts->_list) > 2) ThrowError("too many subscripts", form.location);
-  sCons* indices = list_map(alloc_, subscripts->_list, [&](sAnyval* index) {
-    if (is_named(index, dotdot_STRING)) return index;
-    return Compile(CountedFromOrigin(index));
-  });
-  return aSubscript::mk(alloc_, matrix, aList::mk(alloc_, indices, subscripts->_error),
-                        form.location);
+  CodeList indices(*this);
+  for (sAnyval* index : elements(subscripts->_list)) {
+    indices.append(is_named(index, dotdot_STRING) ? index : Compile(CountedFromOrigin(index)));
+  }
+  return Make<aSubscript>(matrix, Make<aList>(indices.cells(), subscripts->_error), form.location);
 }
 
 }  // namespace rekon

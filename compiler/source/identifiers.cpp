@@ -48,7 +48,7 @@ sAnyval* SourceCompiler::CompileIdentifier(sIdentifier* name, Role role, Locatio
   return scopes_.read_from_outside(name, outside);
 }
 
-// Null for an ordinary name.
+// Null for an ordinary name; so a special one has its record even where no code is made.
 sAnyval* SourceCompiler::CompileSpecialName(sIdentifier* name) const {
   const std::string_view text = name->name();
   if (text == not_available_STRING) return aEvalLiteral::mk(alloc_, not_available_sUnIdent);

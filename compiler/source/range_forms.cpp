@@ -27,9 +27,10 @@ sAnyval* SourceCompiler::CompileRangeOperator(const Form& form, sIdentifier* op)
     index = range;
   }
   sAnyval* function = Compile(op);
-  sAnyval* whole_range = CompileRangeIndex(range);
-  sAnyval* term = CompileLambda(nullptr, ListAt(0, index), form[1]);
-  return aApply::mk(alloc_, function, make_list(alloc_, whole_range, term), form.location);
+  CodeList arguments(*this);
+  arguments.append(CompileRangeIndex(range));
+  arguments.append(CompileLambda(nullptr, ListAt(0, index), form[1]));
+  return Make<aApply>(function, arguments.cells(), form.location);
 }
 
 // The source of the range of an index. `rest` is the last value, perhaps after a second one;

@@ -69,7 +69,7 @@ sIdentifier* Scopes::ScopeFind(const sIdentifier* name) const {
 sIdentifier* Scopes::AddLocal(const sIdentifier* name) {
   if (sIdentifier* variable = ScopeFind(name)) return variable;
   sIdentifier* local = function_->bind(name);
-  function_->locals_.append(local);
+  if (making_code_) function_->locals_.append(local);
   return local;
 }
 
@@ -77,6 +77,7 @@ sAnyval* Scopes::read_from_outside(const sIdentifier* name, sAnyval* outside_val
   Binding* expected = binding_of(name);
   if (expected == nullptr) return outside_value;
   expected->variable = new_variable(name);
+  if (!making_code_) return expected->variable;
   sDefn* start = Defn::mk(alloc_, expected->variable, expected->variable);
   start->_compiled_value = outside_value;
   expected->function->carried_in_ = Defns::mk(alloc_, start, expected->function->carried_in_);
@@ -89,6 +90,8 @@ Scopes::Binding* Scopes::binding_of(const sIdentifier* name) const {
 }
 
 sIdentifier* Scopes::new_variable(const sIdentifier* name) const {
+  // Without code, the variable is never seen outside, and nothing writes to it.
+  if (!making_code_) return const_cast<sIdentifier*>(name);
   return aIdentifier::mk(alloc_, name->_name, name->_error);
 }
 

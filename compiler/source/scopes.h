@@ -74,7 +74,10 @@ class Scopes {
     SavedValue<bool> was_in_loop_;
   };
 
-  explicit Scopes(IovAllocator* alloc) : alloc_(alloc), innermost_(alloc) {}
+  // Without `making_code`, nothing is made that only the code would read: a variable is then
+  // the name's own record, which only marks it as bound, and no locals are listed.
+  Scopes(IovAllocator* alloc, bool making_code)
+      : alloc_(alloc), making_code_(making_code), innermost_(alloc) {}
   Scopes(const Scopes&) = delete;
   Scopes& operator=(const Scopes&) = delete;
 
@@ -103,6 +106,7 @@ class Scopes {
   Binding* new_binding();
 
   IovAllocator* alloc_;
+  bool making_code_;
   IdentifierMap<Binding*> innermost_;
   Function* function_ = nullptr;
   // A binding lasts only as long as its block, and its record then serves again. Most compilations

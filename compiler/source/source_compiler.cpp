@@ -16,6 +16,12 @@ sAnyval* SourceCompiler::CompileProgram(sAnyval* source, bool wrap) {
   return MakeFunction(free_name_list_, program, nullptr, 0, nullptr);
 }
 
+sCons* SourceCompiler::FreeNames(IovAllocator* alloc, sAnyval* source) {
+  SourceCompiler scan(alloc, nullptr, /*making_code=*/false);
+  scan.CompileProgram(source, /*wrap=*/true);
+  return scan.free_name_list_;
+}
+
 // Names that are assigned outside every lambda get one to live in.
 sAnyval* SourceCompiler::BindTemporaries(sAnyval* program, sCons* locals) const {
   return aApply::mk(alloc_, MakeFunction(nullptr, program, program, 0, locals), nullptr);
@@ -28,15 +34,15 @@ sAnyval* SourceCompiler::Compile(sAnyval* source) {
   if (auto* name = as<sIdentifier>(source)) return CompileIdentifier(name, Role::kPlain, 0);
   if (const auto* pair = as<sPair>(source)) {
     sAnyval* first = Compile(pair->_first);
-    return aPair::mk(alloc_, first, Compile(pair->_second));
+    return Make<aPair>(first, Compile(pair->_second));
   }
   if (const auto* united = as<sUnitedValue>(source)) {
     if (!united_values_on()) return Compile(united->_value);
     sAnyval* unit = Compile(united->_unit);
-    return aUnitedValue::mk(alloc_, unit, Compile(united->_value));
+    return Make<aUnitedValue>(unit, Compile(united->_value));
   }
   if (auto* big = as<sBigComplex>(source)) {
-    return aSymbolicSwitch::mk(alloc_, big, ConvertBigComplex2ComplexTrunc(alloc_, big));
+    return Make<aSymbolicSwitch>(big, ConvertBigComplex2ComplexTrunc(alloc_, big));
   }
   return source;
 }
@@ -63,11 +69,13 @@ sAnyval* SourceCompiler::CompileApplication(const Form& form) {
     arguments = make_list(alloc_, form[0], CountedFromOrigin(form[1]));
   }
   sAnyval* function = CompileAs(Role::kFunction, form.head, form.location);
-  return aApply::mk(alloc_, function, CompileArguments(arguments), form.location);
+  return Make<aApply>(function, CompileArguments(arguments), form.location);
 }
 
 sCons* SourceCompiler::CompileArguments(const sCons* sources) {
-  return list_map(alloc_, sources, [this](sAnyval* source) { return Compile(source); });
+  CodeList compiled(*this);
+  for (sAnyval* source : elements(sources)) compiled.append(Compile(source));
+  return compiled.cells();
 }
 
 sAnyval* SourceCompiler::CompileWith(bool CompileState::*flag, bool on, sAnyval* source) {
@@ -77,6 +85,7 @@ sAnyval* SourceCompiler::CompileWith(bool CompileState::*flag, bool on, sAnyval*
 
 sLambda* SourceCompiler::MakeFunction(sCons* parameters, sAnyval* body, sAnyval* source,
                                       std::uint32_t flags, sCons* locals) const {
+  if (!making_code_) return nullptr;
   const int size = list_length(parameters) + list_length(locals);
   return aLambda::mk(alloc_, parameters, body, source, nullptr, size, 0, flags, locals);
 }

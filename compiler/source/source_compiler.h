@@ -23,14 +23,26 @@ class SourceCompiler {
  public:
   // `environment` may be null.
   SourceCompiler(IovAllocator* alloc, Environment* environment)
-      : alloc_(alloc), environment_(environment), scopes_(alloc), free_names_(alloc) {}
+      : SourceCompiler(alloc, environment, /*making_code=*/true) {}
 
   // A whole expression. With `wrap`, or with free names, it becomes a lambda of those names; but
   // never inside a tree compilation.
   sAnyval* CompileProgram(sAnyval* source, bool wrap);
 
+  // The parameters of the lambda that CompileProgram(source, true) makes without an environment,
+  // outside a tree compilation: the same names, found by the same steps, which throw as they do
+  // there. Only the code is not made.
+  static sCons* FreeNames(IovAllocator* alloc, sAnyval* source);
+
  private:
   class MarkedName;
+
+  SourceCompiler(IovAllocator* alloc, Environment* environment, bool making_code)
+      : alloc_(alloc),
+        environment_(environment),
+        making_code_(making_code),
+        scopes_(alloc, making_code),
+        free_names_(alloc) {}
 
   // A list that is being compiled. It is indexed by argument, from 0.
   struct Form {
@@ -71,6 +83,30 @@ class SourceCompiler {
   sList* ListAt(LocationTag location, Elements... elements) const {
     return aList::mk(alloc_, make_list(alloc_, elements...), location);
   }
+
+  // A record of the code, which `Maker::mk` makes of `parts`. Where no code is made it is null; the
+  // parts have been compiled all the same. So no step may depend on what a part compiled to, but
+  // only on its source, for a scan to find the names that a compilation finds.
+  template <class Maker, class... Parts>
+  auto Make(Parts... parts) const {
+    return making_code_ ? Maker::mk(alloc_, parts...) : nullptr;
+  }
+
+  // The elements of a list in the code, in their order. It stays empty where no code is made.
+  class CodeList {
+   public:
+    explicit CodeList(const SourceCompiler& compiler)
+        : chain_(compiler.alloc_), on_(compiler.making_code_) {}
+
+    void append(sAnyval* element) {
+      if (on_) chain_.append(element);
+    }
+    sCons* cells() const { return chain_.cells(); }
+
+   private:
+    ChainBuilder chain_;
+    bool on_;
+  };
 
   // special_forms.cpp
   static FormCompiler FindSpecialForm(std::string_view keyword, int argument_count);
@@ -122,6 +158,7 @@ class SourceCompiler {
 
   IovAllocator* alloc_;
   Environment* environment_;
+  bool making_code_;  // Else only the free names are sought.
   CompileState state_;
   Scopes scopes_;
   IdentifierMap<sIdentifier*> free_names_;

@@ -9,15 +9,15 @@ enum SymbolicFlags : char { kEvaluate = 1, kQuote = 3, kOptimize = 5 };
 }  // namespace
 
 sAnyval* SourceCompiler::CompileSymbolicEval(sAnyval* source, char flags) {
-  return aSymbolicEval::mk(alloc_, CompileWith(&CompileState::symbolic, true, source), flags);
+  return Make<aSymbolicEval>(CompileWith(&CompileState::symbolic, true, source), flags);
 }
 
 sAnyval* SourceCompiler::CompileNumericEval(sAnyval* source) {
-  return aNumericEval::mk(alloc_, CompileWith(&CompileState::symbolic, false, source));
+  return Make<aNumericEval>(CompileWith(&CompileState::symbolic, false, source));
 }
 
 sAnyval* SourceCompiler::CompileVectorize(sAnyval* source) {
-  return aVectorize::mk(alloc_, CompileWith(&CompileState::vectorized, true, source));
+  return Make<aVectorize>(CompileWith(&CompileState::vectorized, true, source));
 }
 
 SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view keyword,
@@ -45,11 +45,11 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
 
     // Literals.
     FORM(1, "-CompileError",       throw CompileError{c.AsConstant(f[0])}),
-    FORM(1, compileliteral_STRING, return aEvalLiteral::mk(c.alloc_, f[0])),
-    FORM(1, evalliteral_STRING,    return aEvalLiteral::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(1, compileliteral_STRING, return c.Make<aEvalLiteral>(f[0])),
+    FORM(1, evalliteral_STRING,    return c.Make<aEvalLiteral>(c.Compile(f[0]))),
     FORM(1, funcliteral_STRING,    return c.CompileAs(Role::kFunction, f[0])),
     FORM(1, compileliteralwithdeps_STRING,
-         c.Compile(f[0]); return aEvalLiteral::mk(c.alloc_, f[0])),
+         c.Compile(f[0]); return c.Make<aEvalLiteral>(f[0])),
 
     // Modes.
     FORM(1, symbolic_eval_STRING,     return c.CompileSymbolicEval(f[0], kEvaluate)),
@@ -57,7 +57,7 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
     FORM(1, symbolic_optimize_STRING, return c.CompileSymbolicEval(f[0], kOptimize)),
     FORM(1, numeric_eval_STRING,      return c.CompileNumericEval(f[0])),
     FORM(2, symbolic_switch_STRING,   return c.Compile(f[c.state_.symbolic ? 0 : 1])),
-    FORM(1, pop_mode_STRING,          return aPopMode::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(1, pop_mode_STRING,          return c.Make<aPopMode>(c.Compile(f[0]))),
     FORM(1, vectorize_STRING,         return c.CompileVectorize(f[0])),
 
     // Marks on free names.
@@ -74,7 +74,7 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
 
     // Control.
     FORM(1, sequence_STRING, return c.CompileSequence(f)),
-    FORM(1, return_STRING,   return aReturn::mk(c.alloc_, c.Compile(f[0]))),
+    FORM(1, return_STRING,   return c.Make<aReturn>(c.Compile(f[0]))),
     FORM(2, ifblock_STRING,  return c.CompileIfBlock(f[0], f[1])),
     FORM(2, onerror_STRING,  return c.CompileOnError(f[0], f[1])),
     FORM(2, and_STRING,      return c.CompileAndOr(f, and_op_sUnIdent, and_func_sUnIdent)),

@@ -7,6 +7,7 @@
 
 #include "compiler/source/compiler.h"
 #include "compiler/source/function_lookup.h"
+#include "compiler/source/source_compiler.h"
 #include "compiler/tree/driver.h"
 #include "interfaces/units.h"
 #include "platform/functions/pack.h"
@@ -158,6 +159,27 @@ Listing listing(std::string_view source) {
     if (looped[position]) result.in_loops.push_back(result.all[position]);
   }
   return result;
+}
+
+std::string free_names(sAnyval* source, bool by_scan) {
+  const auto place = [](std::string_view text, LocationTag location) {
+    return std::string(text) + "@" + std::to_string(location);
+  };
+  try {
+    const sCons* names =
+        by_scan ? SourceCompiler::FreeNames(gc(), source)
+                : as<sLambda>(SourceCompiler(gc(), nullptr).CompileProgram(source, true))->_bvs;
+    std::string text;
+    for (const sAnyval* name : elements(names)) {
+      text += place(as<sIdentifier>(name)->name(), as<sIdentifier>(name)->_error) + " ";
+    }
+    return text;
+  } catch (const CompileError& failure) {
+    const auto* error = as<sError>(failure.value);
+    return error != nullptr ? place(error->text(), error->_error) : "thrown " + show(failure.value);
+  } catch (...) {
+    return "thrown";
+  }
 }
 
 }  // namespace rekon::test

@@ -43,4 +43,9 @@ struct Listing {
 };
 Listing listing(std::string_view source);
 
+// The parameters of the lambda that the source compiler makes of `source` without an environment,
+// each as `name@place`, or else the error that it throws, as `message@place`. With `by_scan`, as
+// the scan for free names alone finds them.
+std::string free_names(sAnyval* source, bool by_scan);
+
 }  // namespace rekon::test

@@ -8,6 +8,7 @@
 
 #include "compiler/tree/driver.h"
 #include "tests/compiler/harness.h"
+#include "tests/fixtures/fixtures.h"
 
 namespace rekon::test {
 namespace {
@@ -96,6 +97,16 @@ TEST(RandomPrograms, TheFlowGraphPassesChangeNothing) {
     } else {
       EXPECT_EQ(optimized, plain) << source;
     }
+  }
+}
+
+// Without the setting up, the names that the loops read and assign come from outside.
+TEST(RandomPrograms, TheScanForFreeNamesFindsWhatTheCompilerFinds) {
+  const unsigned count = std::getenv("REKON_GC_STRESS") != nullptr ? 10 : 1000;
+  for (unsigned seed = 1; seed <= count; ++seed) {
+    const std::string setup = seed % 2 == 0 ? std::string(kSetUp) : "";
+    sAnyval* source = read(Generator(seed).expand("(-sequence (" + setup + "#S #S #S #L))", 5));
+    EXPECT_EQ(free_names(source, /*by_scan=*/true), free_names(source, false)) << show(source);
   }
 }
 

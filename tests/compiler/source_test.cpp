@@ -5,6 +5,7 @@
 #include <map>
 
 #include "compiler/source/source_compiler.h"
+#include "tests/compiler/harness.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace rekon::test {
@@ -257,6 +258,49 @@ TEST(SourceCompiler, PlotsBecomeCallsWithATraceOfTheRightKind) {
   };
   for (const auto& [axes, range_elements, expected] : traces) {
     EXPECT_PRED_FORMAT2(testing::IsSubstring, expected, compiled(read(plot(axes, range_elements))));
+  }
+}
+
+// The scan makes no code, but must take every step that decides a name as the compiler does.
+TEST(SourceCompiler, TheScanForFreeNamesFindsWhatTheCompilerFinds) {
+  const std::string sources[] = {
+    "(f x y x five f)",
+    "(-SYMBOLIC_EVAL (f (-NUMERIC_EVAL x) (-SYMBOLIC_QUOTE (-POP_MODE x)) x))",
+    "(-RANGE_LOOP_PROTECT (x 1) (-plus x (-RAW_ERROR (-MATRIX_DEF y))))",
+    "(-RANGE_LOOP_PROTECT () ((-lambda (x2) (-mkListOfUV x2)) (-plus (-mult x1 1.0001) 1)))",
+    "(-plus (-COMPILE_LITERAL a) (-COMPILE_LITERAL_WITH_DEPS b) (-EVAL_LITERAL c) (-FUNC_LITERAL d))",
+    "(-UnitSwitch a (-RANGE_TO_LOOP b c))",
+    "(-TOP_LEVEL_LAMBDA (-DoSketch (-symbolic_switch p q)))",
+    "(-vectorize (-plus (-AND a b) (-OR c d) (-STATIC_ENV) -NA))",
+    "(-while n (-localassign n (-sub n m)))",
+    "(-while (-AND 1 five) (-ifblock (((-localassign five 0) . 1) (-BREAK . k)) -CONTINUE))",
+    "(-for i 1 (-sequence ((-localassign n i) n (-localassign i (-plus i 1)))))",
+    "(-for i 1 3 i (-GTHAN i j))",
+    "(-sequence ((-localassign t (-plus a 1)) (-for k (-range 1 n) (-localassign t (f t k)))))",
+    "(-while n (-lambda () (-let ((n 1)) (-while m (-localassign m n)))))",
+    "(-lambda (a -REST r) (-let ((b a) (c (-localassign d b))) (-plus b c d e)))",
+    "(-onerror (-return x) (-localassign (-SUBSCRIPT (-colref m 0) (.. i)) 2))",
+    "(-SYMBOLIC_EVAL (-SUBSCRIPT m (.. j)))",
+    "(-EQUALS (-LTHAN (-LTEQ a 1) b) (if c d e))",
+    "(-sum_op (-range (-EQUALS i (f j)) n) (-prod_op k (-mult i k)))",
+    "(-sum_op (-range (-EQUALS i 2) 3 n) (-let ((i 1)) i))",
+    "((-lambda (x) (-plus x w)) 1 2)",
+    plot("(-PLACEHOLDER)", "((-NEG t) (-plus u v))"),
+    plot("(x y)", "((f x) (g y))"),
+    // Errors, thrown or yielded.
+    "(-plus 1 -PLACEHOLDER)",
+    "(-lambda (x 1) 1)",
+    "(-let ((x 1) (y)) (-plus x z))",
+    "(-SUBSCRIPT m (1 2 3))",
+    "(-sum_op (-range (-EQUALS i 1)) i)",
+    "(-plus a (-CompileError (g x)))",
+    "(-plus a (-for 3 b 1))",
+    "(if a b)",
+    plot("()", "(t)"),
+  };
+  for (const std::string& source : sources) {
+    sAnyval* read_source = read(source);
+    EXPECT_EQ(free_names(read_source, /*by_scan=*/true), free_names(read_source, false)) << source;
   }
 }
 // clang-format on
