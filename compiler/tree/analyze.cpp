@@ -19,6 +19,9 @@ void Forget(asn_variable* variable) {
 class UseCounter {
  public:
   explicit UseCounter(asn_lambda* root) {
+    // Most of the code is the root's.
+    definitions_.reserve(root->code.size());
+    needed_.reserve(root->code.size());
     ForEachLambda(root, [&](asn_lambda* lambda) {
       for (Statement statement : lambda->code) {
         if (statement.target == nullptr || !IsDroppable(statement)) continue;

@@ -16,6 +16,7 @@ struct Compilation {
   // The number that every index of this compilation counts from; null until one is met.
   asn_anyval* origin = nullptr;
   bool changed = false;  // See MarkChanged.
+  bool refined = false;  // See MarkRefined.
 };
 
 // Null unless a compilation is running. There is never more than one.
@@ -23,6 +24,10 @@ extern Compilation* current_compilation;
 
 // Tells the optimiser that another pass may find more to do.
 inline void MarkChanged() { current_compilation->changed = true; }
+
+// Tells the optimiser that more is known of a variable or a call, though the code is the same: the
+// flow passes may find more to do.
+inline void MarkRefined() { current_compilation->refined = true; }
 
 // A function of the function manager, or null.
 sFunction* FindBuiltInFunction(const char* name);

@@ -7,12 +7,6 @@
 
 namespace rekon {
 
-std::uint16_t asn_apply::flags() const {
-  const asn_function* function = as<asn_function>(head);
-  if (function == nullptr || symbolic) return kCallCallsBack;
-  return proven ? function->flags | kCallPure | kCallTotal : function->flags;
-}
-
 asn_anyval* MakeLiteral(sAnyval* value) { return new asn_anyval{{}, value}; }
 
 asn_variable* MakeVariable(Part holds, sIdentifier* source) {
@@ -51,11 +45,6 @@ asn_setf* MakeVarSetf(asn_variable* target, asn* value) {
 
 asn_if* MakeIf(asn* condition, asn* then_value, asn* else_value) {
   return new asn_if{{}, condition, then_value, else_value};
-}
-
-asn_apply* MatchApplyOf(const asn_function& function, asn* node) {
-  asn_apply* call = as<asn_apply>(node);
-  return call != nullptr && call->calls(function) && !call->symbolic ? call : nullptr;
 }
 
 bool IsLiteralNumber(asn* node, double number) {

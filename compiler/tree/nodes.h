@@ -151,7 +151,11 @@ struct asn_apply : asn_of<NodeKind::kApply> {
   bool in_place = false;
 
   // The CallFlags of this call; those of an unknown function promise nothing.
-  std::uint16_t flags() const;
+  std::uint16_t flags() const {
+    const asn_function* function = as<asn_function>(head);
+    if (function == nullptr || symbolic) return kCallCallsBack;
+    return proven ? function->flags | kCallPure | kCallTotal : function->flags;
+  }
   bool has(CallFlags flag) const { return (flags() & flag) != 0; }
   bool calls(const asn_function& function) const { return head == &function; }
 };
@@ -236,7 +240,10 @@ T* LiteralOf(asn* node) {
 }
 
 // `node` as an application of `function`, or null.
-asn_apply* MatchApplyOf(const asn_function& function, asn* node);
+inline asn_apply* MatchApplyOf(const asn_function& function, asn* node) {
+  asn_apply* call = as<asn_apply>(node);
+  return call != nullptr && call->calls(function) && !call->symbolic ? call : nullptr;
+}
 
 bool IsLiteralNumber(asn* node, double number);
 

@@ -1,6 +1,7 @@
 #include "compiler/tree/optimize.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "compiler/tree/analyze.h"
 #include "compiler/tree/compilation.h"
@@ -43,21 +44,29 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
     inline_budget += kInlineGrowth * static_cast<int>(lambda->code.size());
   });
   bool& changed = current_compilation->changed;
+  bool& refined = current_compilation->refined;
   AnalyzeTree(root);
+  // The flow passes have found nothing to do in the code as it is, with what is known of it. Run
+  // again, they would find nothing again.
+  bool settled = false;
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
-    changed = false;
+    changed = refined = false;
     InferUnits(root);
     // The code that a jump on a constant skips outlives the first pass. The functions that it
     // calls may be known only after the flow passes, and its wrong argument counts still count.
     PropagateAndInline(root, inline_budget, pass > 1);
     if (changed) AnalyzeTree(root);
+    const bool propagated = std::exchange(changed, false);
     if (use_flow_graph) {
-      ForEachLambda(root, OptimizeLambda);
+      settled = settled && !propagated && !refined;
+      if (!settled) ForEachLambda(root, OptimizeLambda);
       // Code is moved last, so that nothing is moved that would have gone away.
-      if (!changed || pass == kMaxPasses - 1) ForEachLambda(root, HoistInLambda);
+      if (!(propagated || changed) || pass == kMaxPasses - 1) ForEachLambda(root, HoistInLambda);
+      settled = !changed;
     }
-    if (!changed) break;
-    AnalyzeTree(root);
+    if (!(propagated || changed)) break;
+    // What the propagation changed has been analysed already.
+    if (changed) AnalyzeTree(root);
   }
 }
 

@@ -136,7 +136,10 @@ class Propagator {
   static void SetBoundValue(asn_variable* variable, asn* value) {
     variable->value_variable = variable->unit_variable = nullptr;  // Not yet computed here.
     if (variable->assigned) return;
-    if (variable->holds == Part::kUnited) variable->holds = PartOf(value);
+    if (variable->holds == Part::kUnited) {
+      variable->holds = PartOf(value);
+      if (variable->holds != Part::kUnited) MarkRefined();
+    }
     bool stable = !variable->recursive;
     Statement definition{variable, value};
     ForEachOperand(definition, [&](asn* operand) {

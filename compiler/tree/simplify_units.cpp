@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/tree/compilation.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
 #include "compiler/tree/simplify.h"
@@ -26,6 +27,11 @@ asn* CheckDimensionless(const asn_list& units, bool as_mismatch) {
   }
   statements.push_back(DimensionlessLiteral());
   return MakeBody(std::move(statements));
+}
+
+// Says whether the check `call` is known to pass.
+void Prove(asn_apply& call, bool proven) {
+  if (std::exchange(call.proven, proven) != proven) MarkRefined();
 }
 
 // Whether `atom` is known to fit the unit `wanted`.
@@ -59,7 +65,7 @@ asn* ExpandEqDims(asn_apply& call) {
   if (open.size() < call.args.size()) return MakeApply(&asn_op_EqDims, std::move(open));
 
   const sUnit* first = FactOf(open[0]).unit;
-  call.proven = first && std::ranges::all_of(open, [&](asn* unit) { return Fits(unit, first); });
+  Prove(call, first && std::ranges::all_of(open, [&](asn* unit) { return Fits(unit, first); }));
   return nullptr;
 }
 
@@ -69,7 +75,7 @@ asn* ExpandSetArefDims(asn_apply& call) {
   if (SameAtom(value, matrix) || IsUnitOfZero(matrix)) return value;
   const sUnit* wanted = FactOf(value).unit;
   if (wanted != nullptr && Fits(matrix, wanted) && !FactOf(value).may_be_zero) return value;
-  call.proven = IsUnitOfZero(value) || (wanted != nullptr && Fits(matrix, wanted));
+  Prove(call, IsUnitOfZero(value) || (wanted != nullptr && Fits(matrix, wanted)));
   return nullptr;
 }
 

@@ -114,6 +114,7 @@ UnitFact FactOfValue(asn* value) {
 
 void InferUnits(asn_lambda* root) {
   std::vector<Statement> definitions;
+  definitions.reserve(root->code.size());  // Most of the code is the root's.
   // The lambdas, each with what one of its returns gives back.
   std::vector<std::pair<asn_lambda*, asn*>> returns;
   ForEachLambda(root, [&](asn_lambda* lambda) {

@@ -4,7 +4,6 @@
 // effects, errors, and the reads that they could affect all keep their order.
 #include <algorithm>
 #include <bit>
-#include <deque>
 #include <vector>
 
 #include "compiler/tree/compilation.h"
@@ -28,8 +27,9 @@ std::size_t HashLeaf(asn* constant) {
   if (const sComplex* number = LiteralOf<sComplex>(constant)) {
     return std::hash<double>()(number->data.rp);
   }
+  // SameAtom tells functions apart by the address of their name.
   if (const asn_function* function = as<asn_function>(constant)) {
-    return std::hash<std::string_view>()(function->external_name);
+    return std::hash<const void*>()(function->external_name);
   }
   const asn_anyval* literal = as<asn_anyval>(constant);
   if (literal == nullptr) return std::hash<asn*>()(constant);
@@ -41,7 +41,15 @@ class block_dag {
   explicit block_dag(int variable_count) : contents_(variable_count) {}
 
   void BuildBlockDag(Code& statements) {
+    // A statement makes a node for each operand at most, one for its value and one for its
+    // target. With room for all of them, the nodes stay where they are.
+    std::size_t most_nodes = 0;
+    for (Statement statement : statements) {
+      const asn_apply* call = as<asn_apply>(statement.value);
+      most_nodes += (call != nullptr ? 1 + call->args.size() : 1) + 2;
+    }
     nodes_.clear();
+    nodes_.reserve(most_nodes);
     operands_.clear();
     buckets_.assign(std::bit_ceil(2 * statements.size() + 1) + 1, nullptr);
     block_start_ = last_call_ = ++clock_;
@@ -157,7 +165,7 @@ class block_dag {
     return operands_[whole->first_operand + (wants_value ? 2 : 1)];
   }
 
-  std::deque<dag_node> nodes_;
+  std::vector<dag_node> nodes_;
   std::vector<dag_node*> operands_;
   std::vector<dag_node*> buckets_;
   std::vector<Content> contents_;  // By variable.

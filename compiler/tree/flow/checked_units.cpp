@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include "compiler/tree/compilation.h"
@@ -30,7 +31,8 @@ void PropagateCheckedUnits(flow_graph& graph) {
     int block = kNoBlock;
   };
   std::vector<Finding> findings(graph.NumberVariables());
-  const Dominators dominators(graph);
+  // Made when a check has first found something.
+  std::optional<Dominators> dominators;
 
   for (int block = 0; block < graph.size(); ++block) {
     for (Statement& statement : graph.blocks[block].statements) {
@@ -38,7 +40,9 @@ void PropagateCheckedUnits(flow_graph& graph) {
         const asn_variable* variable = as<asn_variable>(operand);
         if (variable == nullptr) return;
         const Finding& finding = findings[variable->number];
-        if (finding.unit == nullptr || !dominators.dominates(finding.block, block)) return;
+        if (finding.unit == nullptr) return;
+        if (!dominators) dominators.emplace(graph);
+        if (!dominators->dominates(finding.block, block)) return;
         operand = finding.unit;
         MarkChanged();
       });

@@ -13,10 +13,7 @@ namespace {
 class Coalescer {
  public:
   explicit Coalescer(flow_graph& graph)
-      : lifetimes_(FindLifetimes(graph)),
-        renamed_(lifetimes_.size()),
-        busy_until_(lifetimes_.size(), -1),
-        next_definition_(lifetimes_.size(), -1) {}
+      : lifetimes_(FindLifetimes(graph)), variables_(lifetimes_.size()) {}
 
   void Run(basic_block& block) {
     Code& statements = block.statements;
@@ -30,12 +27,14 @@ class Coalescer {
         const bool exposed = statement.target->captured || block.handler != kNoBlock;
         if (MayCoalesce(statement.target, temporary, position, exposed ? last_fallible : -1)) {
           const Lifetime& life = lifetimes_[temporary->number];
-          statements[life.first - start_].target = renamed_[temporary->number] = statement.target;
-          busy_until_[statement.target->number] = life.last;
+          statements[life.first - start_].target = variables_[temporary->number].renamed =
+              statement.target;
+          variables_[statement.target->number].busy_until = life.last;
         }
       }
       ForEachVariable(statement, [&](const asn_variable* variable) {
-        busy_until_[variable->number] = std::max(busy_until_[variable->number], position);
+        int& busy_until = variables_[variable->number].busy_until;
+        busy_until = std::max(busy_until, position);
       });
       if (MayFail(statement)) last_fallible = position;
     }
@@ -43,7 +42,8 @@ class Coalescer {
     for (Statement& statement : statements) {
       ForEachOperand(statement, [&](asn*& operand) {
         const asn_variable* variable = as<asn_variable>(operand);
-        if (variable && renamed_[variable->number]) operand = renamed_[variable->number];
+        if (variable == nullptr) return;
+        if (asn_variable* renamed = variables_[variable->number].renamed) operand = renamed;
       });
     }
     std::erase_if(statements, [](Statement s) { return s.target == s.value; });
@@ -59,7 +59,7 @@ class Coalescer {
     for (int position = end - 1; position >= start_; --position) {
       const Statement statement = statements[position - start_];
       if (const asn_variable* target = statement.target) {
-        const int next = std::exchange(next_definition_[target->number], position);
+        const int next = std::exchange(variables_[target->number].next_definition, position);
         deadlines_[position - start_] =
             std::min(next > position ? next : end, target->captured ? next_call : end);
       }
@@ -72,16 +72,20 @@ class Coalescer {
   bool MayCoalesce(const asn_variable* variable, const asn_variable* temporary, int position,
                    int last_fallible) const {
     const Lifetime& life = lifetimes_[temporary->number];
-    return life.is_temporary && !temporary->assigned && renamed_[temporary->number] == nullptr &&
-           variable->assigned && busy_until_[variable->number] <= life.first &&
-           last_fallible <= life.first && life.last <= deadlines_[position - start_];
+    return life.is_temporary && !temporary->assigned &&
+           variables_[temporary->number].renamed == nullptr && variable->assigned &&
+           variables_[variable->number].busy_until <= life.first && last_fallible <= life.first &&
+           life.last <= deadlines_[position - start_];
   }
 
+  struct Variable {
+    asn_variable* renamed = nullptr;
+    int busy_until = -1;
+    int next_definition = -1;
+  };
+
   const std::vector<Lifetime> lifetimes_;
-  // By variable.
-  std::vector<asn_variable*> renamed_;
-  std::vector<int> busy_until_;
-  std::vector<int> next_definition_;
+  std::vector<Variable> variables_;  // By number, as the lifetimes.
   // For the block that begins at `start_`.
   int start_ = 0;
   std::vector<int> deadlines_;

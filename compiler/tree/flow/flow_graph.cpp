@@ -13,24 +13,33 @@ flow_graph::flow_graph(asn_lambda* lambda) : lambda_(lambda) {
 }
 
 void flow_graph::build_blocks() {
-  blocks.emplace_back();
+  // The statements of a block stand together in the code, from `first` on.
+  const ArenaVector<Statement>& code = lambda_->code;
+  std::size_t first = 0;
   bool falls_through = true;
-  const auto start_block = [&] {
+  blocks.emplace_back();
+  const auto start_block = [&](std::size_t end) {
+    blocks.back().statements.assign(code.begin() + first, code.begin() + end);
     if (falls_through) blocks.back().next = size();
     blocks.emplace_back();
     falls_through = true;
   };
-  for (Statement statement : lambda_->code) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const Statement statement = code[i];
     if (asn_label* label = as<asn_label>(statement.value)) {
       label->number = size();
-      start_block();
+      start_block(i);
       blocks.back().label = label;
+      first = i + 1;
       continue;
     }
-    blocks.back().statements.push_back(statement);
     falls_through = !Has(statement, kCallNoReturn);
-    if (falls_through && Has(statement, kCallEndsBlock)) start_block();
+    if (falls_through && Has(statement, kCallEndsBlock)) {
+      start_block(i + 1);
+      first = i + 1;
+    }
   }
+  blocks.back().statements.assign(code.begin() + first, code.end());
   for (basic_block& block : blocks) {
     if (block.statements.empty()) continue;
     if (const asn_label* label = JumpTarget(block.statements.back())) block.target = label->number;
@@ -53,6 +62,7 @@ void flow_graph::FindHandlers() {
 }
 
 int flow_graph::NumberVariables() {
+  if (variable_count_ >= 0) return variable_count_;
   const auto for_each_variable = [&](auto visit) {
     for (const basic_block& block : blocks) {
       for (Statement statement : block.statements) ForEachVariable(statement, visit);
@@ -63,7 +73,7 @@ int flow_graph::NumberVariables() {
   for_each_variable([&](asn_variable* variable) {
     if (variable->number < 0) variable->number = count++;
   });
-  return count;
+  return variable_count_ = count;
 }
 
 void flow_graph::generate() const {

@@ -31,8 +31,10 @@ class flow_graph {
   asn_lambda* lambda() const { return lambda_; }
   int size() const { return static_cast<int>(blocks.size()); }
 
-  // Numbers the variables that the blocks mention, from 0, and answers how many there are. A number
-  // holds until another graph numbers the variable.
+  // Numbers the variables that the blocks mention, from 0, and answers how many there are. Only the
+  // first call numbers them: the passes put in the place of a variable only a constant or another
+  // variable of the graph, so the numbers hold for as long as the graph, until another graph
+  // numbers the variable. A pass that makes variables comes last on its graph.
   int NumberVariables();
 
   // Puts the blocks back together as the lambda's code.
@@ -45,6 +47,7 @@ class flow_graph {
   void FindHandlers();
 
   asn_lambda* lambda_;
+  int variable_count_ = -1;  // Until they are numbered.
 };
 
 }  // namespace rekon

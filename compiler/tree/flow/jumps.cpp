@@ -2,6 +2,7 @@
 #include "compiler/tree/flow/jumps.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "compiler/tree/compilation.h"
@@ -14,7 +15,7 @@ namespace {
 bool IsLabel(Statement statement) { return statement.value->kind == NodeKind::kLabel; }
 
 // Shortens the jumps at the end of `code`, which `label` is about to follow.
-void ShortenJumpsTo(asn_label* label, Code& code) {
+void ShortenJumpsTo(asn_label* label, std::span<Statement>& code) {
   const auto last = std::find_if_not(code.rbegin(), code.rend(), IsLabel);
   if (last == code.rend() || !MatchApplyOf(asn_op_branch, last->value)) return;
 
@@ -28,7 +29,8 @@ void ShortenJumpsTo(asn_label* label, Code& code) {
     skip->args[0] = target;
   }
   --label->number;
-  code.erase(last.base() - 1);
+  std::shift_left(last.base() - 1, code.end(), 1);
+  code = code.first(code.size() - 1);
 }
 
 // The returns that come first after labels, by label.
@@ -52,19 +54,20 @@ std::unordered_map<const asn_label*, const asn_apply*> ReturnsAfterLabels(
 }  // namespace
 
 void TidyJumps(asn_lambda* lambda) {
-  for (Statement statement : lambda->code) {
+  ArenaVector<Statement>& original = lambda->code;
+  for (Statement statement : original) {
     if (asn_label* label = as<asn_label>(statement.value)) label->number = 0;
   }
   // A jump to a return is that return. Each copy is a node of its own, for the passes that change
   // operands in place.
-  const auto returns = ReturnsAfterLabels(lambda->code);
+  const auto returns = ReturnsAfterLabels(original);
   bool copied = false;
 
   // One pass will do: the only jumps that lead backwards close loops that are entered from above.
-  Code code;
-  code.reserve(lambda->code.size());
+  // What is kept goes to the front of the code, which the pass has read by then.
+  std::span<Statement> code(original.data(), 0);
   bool reachable = true;
-  for (Statement statement : lambda->code) {
+  for (Statement statement : original) {
     if (asn_label* label = as<asn_label>(statement.value)) {
       if (label->number == 0 && !(reachable && label->heads_loop)) continue;
       ShortenJumpsTo(label, code);
@@ -77,15 +80,16 @@ void TidyJumps(asn_lambda* lambda) {
         copied = true;
       }
     }
-    code.push_back(statement);
+    code = {code.data(), code.size() + 1};
+    code.back() = statement;
     if (asn_label* target = JumpTarget(statement)) ++target->number;
     reachable = !Has(statement, kCallNoReturn);
   }
-  std::erase_if(code,
-                [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; });
+  const auto unused = [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; };
+  const std::size_t kept = std::remove_if(code.begin(), code.end(), unused) - code.begin();
 
-  if (code.size() == lambda->code.size() && !copied) return;
-  lambda->code.assign(code.begin(), code.end());
+  if (kept == original.size() && !copied) return;
+  original.resize(kept);
   MarkChanged();
 }
 

@@ -22,29 +22,26 @@ Liveness::Liveness(flow_graph& graph, Readers readers) : graph_(graph), readers_
 }
 
 void Liveness::FindCrossingVariables() {
-  const int count = graph_.NumberVariables();
-  bit_.assign(count, -1);
-  temporary_.assign(count, false);
-  std::vector<int> assigned_in(count, kNoBlock);
+  variables_.resize(graph_.NumberVariables());
   for (int block = 0; block < graph_.size(); ++block) {
     for (Statement statement : graph_.blocks[block].statements) {
-      ForEachUse(statement, [&](const asn_variable* variable) {
-        int& bit = bit_[variable->number];
-        if (bit < 0 && assigned_in[variable->number] != block) bit = bit_count_++;
+      ForEachUse(statement, [&](const asn_variable* read) {
+        Variable& variable = variables_[read->number];
+        if (variable.bit < 0 && variable.assigned_in != block) variable.bit = bit_count_++;
       });
-      if (statement.target != nullptr) assigned_in[statement.target->number] = block;
+      if (statement.target != nullptr) variables_[statement.target->number].assigned_in = block;
     }
   }
 }
 
 bool Liveness::is_read(const asn_variable* variable) const {
-  const int bit = bit_[variable->number];
-  if (bit < 0) return temporary_[variable->number];
-  return crossing_.test(bit) || (in_handler_ != nullptr && in_handler_->test(bit));
+  const Variable& state = variables_[variable->number];
+  if (state.bit < 0) return state.live;
+  return crossing_.test(state.bit) || (in_handler_ != nullptr && in_handler_->test(state.bit));
 }
 
 bool Liveness::is_live_on_entry(int block, const asn_variable* variable) const {
-  const int bit = bit_[variable->number];
+  const int bit = variables_[variable->number].bit;
   return variable->captured || (bit >= 0 && live_in_[block].test(bit));
 }
 
@@ -65,11 +62,11 @@ void Liveness::StepOver(Statement statement) {
 }
 
 void Liveness::Set(const asn_variable* variable, bool live) {
-  const int bit = bit_[variable->number];
-  if (bit < 0) {
-    temporary_[variable->number] = live;
+  Variable& state = variables_[variable->number];
+  if (state.bit < 0) {
+    state.live = live;
   } else {
-    live ? crossing_.set(bit) : crossing_.reset(bit);
+    live ? crossing_.set(state.bit) : crossing_.reset(state.bit);
   }
 }
 

@@ -46,16 +46,21 @@ class Liveness {
   void StepOver(Statement statement);
   void Set(const asn_variable* variable, bool live);
 
-  flow_graph& graph_;
-  const Readers readers_;
   // Most variables are temporaries inside one block. Only the others have a bit in the blocks'
   // sets.
-  std::vector<int> bit_;
+  struct Variable {
+    int bit = -1;
+    bool live = false;           // Of a temporary, at the point that the walk has reached.
+    int assigned_in = kNoBlock;  // The last block that assigns it, while the bits are handed out.
+  };
+
+  flow_graph& graph_;
+  const Readers readers_;
+  std::vector<Variable> variables_;  // By number.
   int bit_count_ = 0;
   std::vector<Bitset> live_in_;
 
   Bitset crossing_{0};
-  std::vector<bool> temporary_;
   const Bitset* in_handler_ = nullptr;
 };
 
