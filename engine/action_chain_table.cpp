@@ -37,7 +37,13 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
   int index = 0;
   for (const sAnyval* identifier : elements(action->defined_names())) {
     Name* name = names_.intern(as<sIdentifier>(identifier)->name());
-    name_place = insert(alloc_, name_place, name);
+    if (site->own_name.item == nullptr) {
+      site->own_name = {name, *name_place};
+      *name_place = &site->own_name;
+      name_place = &site->own_name.next;
+    } else {
+      name_place = insert(alloc_, name_place, name);
+    }
     name->definitions.insert(position, {chain, index++});
     invalidate_dependants(name, position);
   }

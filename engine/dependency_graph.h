@@ -65,6 +65,9 @@ struct Site {
   ActionChain* first = nullptr;               // and is kept here too.
   Link<Name*>* names = nullptr;               // What they define.
   std::uint64_t latest_wave = 0;              // The last wave of invalidation that came here.
+  // A cell of `names` that needs no memory of its own, for the first name that goes in: a wave
+  // reads it beside the rest of the site.
+  Link<Name*> own_name = {nullptr, nullptr};
 };
 
 // The names that are defined or read anywhere.
