@@ -220,7 +220,7 @@ class Propagator {
     asn* value = KnownValuePart(atom);
     if (unit != nullptr && value != nullptr) {
       if (!MayBeUnitOfZero(unit)) return atom;
-    } else if (may_pack_zero_.contains(as<asn_variable>(atom))) {
+    } else if (MayPackZero(atom)) {
       // The parts may have been assigned since; the quantity holds what they were.
       unit = unit_part(atom);
       value = value_part(atom);
@@ -240,10 +240,14 @@ class Propagator {
     const asn_variable* target = statement.target;
     if (target == nullptr || target->holds != Part::kUnited) return;
     const asn_apply* packing = MatchApplyOf(asn_op_uv, statement.value);
-    const bool copies = may_pack_zero_.contains(as<asn_variable>(statement.value));
+    const bool copies = MayPackZero(statement.value);
     if (copies || (packing != nullptr && MayBeUnitOfZero(packing->args[0]))) {
       may_pack_zero_.insert(target);
     }
+  }
+
+  bool MayPackZero(asn* atom) const {
+    return !may_pack_zero_.empty() && may_pack_zero_.contains(as<asn_variable>(atom));
   }
 
   bool MayInline(const asn_lambda& callee, const asn_apply& call) const {

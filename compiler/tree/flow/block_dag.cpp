@@ -43,14 +43,15 @@ class block_dag {
   void BuildBlockDag(Code& statements) {
     // A statement makes a node for each operand at most, one for its value and one for its
     // target. With room for all of them, the nodes stay where they are.
-    std::size_t most_nodes = 0;
+    std::size_t most_operands = 0;
     for (Statement statement : statements) {
       const asn_apply* call = as<asn_apply>(statement.value);
-      most_nodes += (call != nullptr ? 1 + call->args.size() : 1) + 2;
+      most_operands += call != nullptr ? 1 + call->args.size() : 1;
     }
     nodes_.clear();
-    nodes_.reserve(most_nodes);
+    nodes_.reserve(most_operands + 2 * statements.size());
     operands_.clear();
+    operands_.reserve(most_operands);
     buckets_.assign(std::bit_ceil(2 * statements.size() + 1) + 1, nullptr);
     block_start_ = last_call_ = ++clock_;
     std::size_t kept = 0;
