@@ -83,7 +83,12 @@ Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& name
   if (!same_list) {
     const int length = list_length(inputs);
     if (kept.input_names == nullptr || length != kept.input_count) {
-      kept.input_names = length > 0 ? gc_array<Name*>(alloc, length) : nullptr;
+      if (length <= std::ssize(kept.few_names)) {
+        kept.few_names = {};
+        kept.input_names = kept.few_names.data();
+      } else {
+        kept.input_names = gc_array<Name*>(alloc, length);
+      }
       kept.input_count = length;
     }
     kept.inputs = inputs;

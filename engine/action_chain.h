@@ -77,8 +77,9 @@ class ActionChain {
     // Found at the first run, and checked at each: an action gives the same inputs every time,
     // and mostly the very same list.
     const sCons* inputs = nullptr;
-    Name** input_names = nullptr;
+    Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;
+    std::array<Name*, 2> few_names = {};
   };
   Kept& kept(IovAllocator* alloc);
 
