@@ -25,8 +25,8 @@ extern Compilation* current_compilation;
 // Tells the optimiser that another pass may find more to do.
 inline void MarkChanged() { current_compilation->changed = true; }
 
-// Tells the optimiser that more is known of a variable or a call, though the code is the same: the
-// flow passes may find more to do.
+// Tells the optimiser that more is known of the part that a variable holds, or of whether a check
+// passes, though the code is the same: the flow passes may find more to do.
 inline void MarkRefined() { current_compilation->refined = true; }
 
 // A function of the function manager, or null.

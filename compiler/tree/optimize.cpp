@@ -46,8 +46,8 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
   bool& changed = current_compilation->changed;
   bool& refined = current_compilation->refined;
   AnalyzeTree(root);
-  // The flow passes have found nothing to do in the code as it is, with what is known of it. Run
-  // again, they would find nothing again.
+  // Whether the flow passes have found nothing to do in the code as it stands, with what is known
+  // of it. They read nothing else, so run again they would find nothing again.
   bool settled = false;
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     changed = refined = false;
@@ -65,7 +65,8 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
       settled = !changed;
     }
     if (!(propagated || changed)) break;
-    // What the propagation changed has been analysed already.
+    // What the propagation changed has been analysed already, and the analysis of code that has not
+    // changed since would be the same.
     if (changed) AnalyzeTree(root);
   }
 }

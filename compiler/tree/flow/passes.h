@@ -1,5 +1,6 @@
 // The passes over the flow graph of one lambda. Each needs an analysed tree, and calls MarkChanged
-// when it has done something.
+// when it has done something. Besides the code and the analysis they read only the part that a
+// variable holds and the flags of a call (see MarkRefined).
 //
 // All of them take a volatile variable to be read and assigned by any call that runs compiled code.
 #pragma once
