@@ -13,13 +13,15 @@ flow_graph::flow_graph(asn_lambda* lambda) : lambda_(lambda) {
 }
 
 void flow_graph::build_blocks() {
-  // The statements of a block stand together in the code, from `first` on.
+  // The statements of a block stand together in the code. Those of the last one start at `first`.
   const ArenaVector<Statement>& code = lambda_->code;
   std::size_t first = 0;
   bool falls_through = true;
   blocks.emplace_back();
-  const auto start_block = [&](std::size_t end) {
+  // Ends the last block before `end`, and starts one whose statements start at `next`.
+  const auto start_block = [&](std::size_t end, std::size_t next) {
     blocks.back().statements.assign(code.begin() + first, code.begin() + end);
+    first = next;
     if (falls_through) blocks.back().next = size();
     blocks.emplace_back();
     falls_through = true;
@@ -28,16 +30,12 @@ void flow_graph::build_blocks() {
     const Statement statement = code[i];
     if (asn_label* label = as<asn_label>(statement.value)) {
       label->number = size();
-      start_block(i);
+      start_block(i, i + 1);
       blocks.back().label = label;
-      first = i + 1;
       continue;
     }
     falls_through = !Has(statement, kCallNoReturn);
-    if (falls_through && Has(statement, kCallEndsBlock)) {
-      start_block(i + 1);
-      first = i + 1;
-    }
+    if (falls_through && Has(statement, kCallEndsBlock)) start_block(i + 1, i + 1);
   }
   blocks.back().statements.assign(code.begin() + first, code.end());
   for (basic_block& block : blocks) {

@@ -64,13 +64,13 @@ void TidyJumps(asn_lambda* lambda) {
   bool copied = false;
 
   // One pass will do: the only jumps that lead backwards close loops that are entered from above.
-  // What is kept goes to the front of the code, which the pass has read by then.
-  std::span<Statement> code(original.data(), 0);
+  // What is kept moves to the front of the code, which the pass has read by then.
+  std::span<Statement> kept(original.data(), 0);
   bool reachable = true;
   for (Statement statement : original) {
     if (asn_label* label = as<asn_label>(statement.value)) {
       if (label->number == 0 && !(reachable && label->heads_loop)) continue;
-      ShortenJumpsTo(label, code);
+      ShortenJumpsTo(label, kept);
       reachable = true;
     }
     if (!reachable) continue;
@@ -80,16 +80,16 @@ void TidyJumps(asn_lambda* lambda) {
         copied = true;
       }
     }
-    code = {code.data(), code.size() + 1};
-    code.back() = statement;
+    kept = {kept.data(), kept.size() + 1};
+    kept.back() = statement;
     if (asn_label* target = JumpTarget(statement)) ++target->number;
     reachable = !Has(statement, kCallNoReturn);
   }
   const auto unused = [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; };
-  const std::size_t kept = std::remove_if(code.begin(), code.end(), unused) - code.begin();
+  const std::size_t size = std::remove_if(kept.begin(), kept.end(), unused) - kept.begin();
 
-  if (kept == original.size() && !copied) return;
-  original.resize(kept);
+  if (size == original.size() && !copied) return;
+  original.resize(size);
   MarkChanged();
 }
 
