@@ -86,12 +86,12 @@ Environment* CCoreComputeEng::ViewFrom(RKNode& node) {
 
 void CCoreComputeEng::BeginNodeComputation(RKNode& node) {
   ++depth_;
-  NotifyChanged(node.handle(), kStatusComputing);
+  NotifyChanged(node, kStatusComputing);
 }
 
 void CCoreComputeEng::EndNodeComputation(RKNode& node) {
   --depth_;
-  NotifyChanged(node.handle(), kStatusComputed);
+  NotifyChanged(node, kStatusComputed);
 }
 
 // An edit that a sink makes meanwhile is announced from within that edit.
@@ -99,9 +99,16 @@ void CCoreComputeEng::AnnounceStale() {
   for (const RequestHandle h : std::exchange(stale_, {})) NotifyChanged(h, kStatusStale);
 }
 
+// Under the handle as the client gave it, which may be kLastRequest.
 void CCoreComputeEng::NotifyChanged(RequestHandle h, RequestStatus status) {
   const RKNode* node = NodeFromHandle(h);
   if (node == nullptr || node->removed) return;
+  broadcast([&](IRekonClient* sink) { return sink->NotifyChanged(h, status); });
+}
+
+void CCoreComputeEng::NotifyChanged(const RKNode& node, RequestStatus status) {
+  if (node.removed) return;
+  const RequestHandle h = node.handle();
   broadcast([&](IRekonClient* sink) { return sink->NotifyChanged(h, status); });
 }
 

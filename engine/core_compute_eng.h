@@ -86,6 +86,8 @@ class CCoreComputeEng final
   void BeginNodeComputation(RKNode& node);
   void EndNodeComputation(RKNode& node);
   void NotifyChanged(RequestHandle h, RequestStatus status);
+  // The same, for a node that is known to be in the list; a computation keeps it there.
+  void NotifyChanged(const RKNode& node, RequestStatus status);
   void NoteStale(RequestHandle h) { stale_.push_back(h); }
   // The definitions above `node`, then all that is built in; read on behalf of the running step.
   Environment* ActiveEnvironment(RKNode& node);
