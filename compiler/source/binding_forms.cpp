@@ -9,9 +9,8 @@ constexpr const char* kCannotBeDefined = "cannot be defined";
 
 }  // namespace
 
-// `marker` may be null.
-sAnyval* SourceCompiler::CompileLambda(sAnyval* marker, sAnyval* parameters, sAnyval* body) {
-  std::uint32_t flags = marker != nullptr ? MarkerFlags(marker) : 0;
+// `flags` are those that the lambda's markers ask for.
+sAnyval* SourceCompiler::CompileLambda(std::uint32_t flags, sAnyval* parameters, sAnyval* body) {
   const auto* names = as<sList>(parameters);
   if (names == nullptr) ThrowError(kCannotBeDefined);
   for (const sAnyval* name : elements(names->_list)) {

@@ -114,7 +114,7 @@ sAnyval* SourceCompiler::WrapFunctionInLambda(sFunction* function, LocationTag c
   if (state_.symbolic) head = aSymbolicExpression::mk(alloc_, function->name());
   sList* body =
       ChainBuilder(alloc_).append(head).append_all(visible.cells()).append_all(hidden).list(call);
-  return CompileLambda(aIdentifier::mk(alloc_, kIgnoreVectorizeMarker), visible.list(), body);
+  return CompileLambda(kLambdaIgnoresVectorize, visible.list(), body);
 }
 
 // Of the free names in `source`, those in the list `names` may be ranges, and no others.

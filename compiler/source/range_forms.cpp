@@ -29,7 +29,7 @@ sAnyval* SourceCompiler::CompileRangeOperator(const Form& form, sIdentifier* op)
   sAnyval* function = Compile(op);
   CodeList arguments(*this);
   arguments.append(CompileRangeIndex(range));
-  arguments.append(CompileLambda(nullptr, ListAt(0, index), form[1]));
+  arguments.append(CompileLambda(0, ListAt(0, index), form[1]));
   return Make<aApply>(function, arguments.cells(), form.location);
 }
 

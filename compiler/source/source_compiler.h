@@ -130,7 +130,7 @@ class SourceCompiler {
   sAnyval* CompileAndOr(const Form& form, sIdentifier* lazy, sIdentifier* element_wise);
 
   // binding_forms.cpp
-  sAnyval* CompileLambda(sAnyval* marker, sAnyval* parameters, sAnyval* body);
+  sAnyval* CompileLambda(std::uint32_t flags, sAnyval* parameters, sAnyval* body);
   std::uint32_t MarkerFlags(const sAnyval* marker) const;
   sAnyval* CompileLet(sAnyval* definitions, sAnyval* body);
   sAnyval* CompileLocalAssign(const Form& form);

@@ -67,8 +67,8 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
     FORM(1, matrix_def_STRING, return c.CompileWith(&CompileState::matrix_definition, true, f[0])),
 
     // Bindings.
-    FORM(2, lambda_STRING,      return c.CompileLambda(nullptr, f[0], f[1])),
-    FORM(3, lambda_STRING,      return c.CompileLambda(f[0], f[1], f[2])),
+    FORM(2, lambda_STRING,      return c.CompileLambda(0, f[0], f[1])),
+    FORM(3, lambda_STRING,      return c.CompileLambda(c.MarkerFlags(f[0]), f[1], f[2])),
     FORM(2, let_STRING,         return c.CompileLet(f[0], f[1])),
     FORM(2, localassign_STRING, return c.CompileLocalAssign(f)),
 
