@@ -1,5 +1,5 @@
 // Random programs, full of errors and effects, must do the same with the flow-graph passes as
-// without them.
+// without them; and the scan for free names must find in them what the compiler finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,7 +100,8 @@ TEST(RandomPrograms, TheFlowGraphPassesChangeNothing) {
   }
 }
 
-// Without the setting up, the names that the loops read and assign come from outside.
+// Half are without the setting up, so that the names that their loops read and assign come from
+// outside.
 TEST(RandomPrograms, TheScanForFreeNamesFindsWhatTheCompilerFinds) {
   const unsigned count = std::getenv("REKON_GC_STRESS") != nullptr ? 10 : 1000;
   for (unsigned seed = 1; seed <= count; ++seed) {
