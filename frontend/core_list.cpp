@@ -17,6 +17,7 @@ RequestHandle PlaceIndex::last(RequestHandle otherwise) const {
 
 RequestHandle CoreList::add(RequestHandle place, srkComputeRequest* request, RequestHandle owner) {
   RequestHandle handle = kNoCoreHandle;
+  if (detached_) return handle;
   const HRESULT result = place == kFirstRequest ? engine_->addBefore(place, request, &handle)
                                                 : engine_->addAfter(place, request, &handle);
   if (FAILED(result)) throw_gc_alloc_failure();
@@ -25,11 +26,12 @@ RequestHandle CoreList::add(RequestHandle place, srkComputeRequest* request, Req
 }
 
 void CoreList::update(RequestHandle handle, srkComputeRequest* request) {
+  if (detached_) return;
   if (FAILED(engine_->update(handle, request))) throw_gc_alloc_failure();
 }
 
 void CoreList::remove(RequestHandle handle) {
-  engine_->remove(handle, nullptr);
+  if (!detached_) engine_->remove(handle, nullptr);
   owners_.take(handle);
 }
 

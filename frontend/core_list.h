@@ -36,8 +36,14 @@ class PlaceIndex {
 
 class CoreList {
  public:
-  void setCore(IRekonServer* engine) { engine_ = engine; }
+  void setCore(IRekonServer* engine) {
+    engine_ = engine;
+    detached_ = false;
+  }
   IRekonServer* engine() const { return engine_; }
+  // For an engine that has let go of all its requests: adding, updating and removing them then
+  // leave it alone.
+  void detach() { detached_ = true; }
 
   // Adds a request for the region of front handle `owner`, after `place` or, for kFirstRequest, at
   // the head. Throws std::bad_alloc when the engine refuses.
@@ -59,6 +65,7 @@ class CoreList {
 
  private:
   IRekonServer* engine_ = nullptr;
+  bool detached_ = false;
   HandleTable<RequestHandle, RequestHandle> owners_;  // No front handle is kNoRequest.
   PlaceIndex document_;
   PlaceIndex globals_;

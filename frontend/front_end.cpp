@@ -48,9 +48,13 @@ HRESULT CRekonFrontEnd::Initialize(int unused, int debugSink, IGarbageCollector*
 }
 
 HRESULT CRekonFrontEnd::Unload() {
+  // An engine that lets go of all its requests at once spares the regions a removal each. They
+  // still leave one by one, and with the same events, but without it.
+  const bool unloaded = engine_ && SUCCEEDED(engine_->Unload());
+  if (unloaded) list_.core().detach();
   list_.clear();
   engine_events_ = {};
-  if (const auto engine = std::move(engine_)) engine->Unload();
+  if (const auto engine = std::move(engine_); engine && !unloaded) engine->Unload();
   built_ins_.reset();
   allocator_.reset();
   return S_OK;

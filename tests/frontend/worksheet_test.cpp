@@ -119,6 +119,17 @@ TEST_F(Worksheet, WhateverCanBeDefinedCanBeDefinedGlobally) {
   EXPECT_EQ(value(kLastRequest), "6");
 }
 
+// The engine lets go of its requests at once; the regions still leave one by one, and a Given
+// that goes last takes the regions above it out of its block on the way.
+TEST_F(Worksheet, UnloadingTellsOfWhatEachRegionLeavesBehind) {
+  append({"(-DEFINE a 1)", "(-DEFINE b (-plus a 1))", "Given"});
+  EXPECT_EQ(value(1001), "(2)");
+  sink_.takeStale();
+  EXPECT_EQ(server_->Unload(), S_OK);
+  EXPECT_THAT(sink_.takeStale(), ElementsAre(1001, 1000));
+  EXPECT_EQ(value(1001), "none");
+}
+
 TEST_F(Worksheet, ARegionSeesTheNameThatItDefines) {
   append({"(-GLOBEQ a 1)", "(-DEFINE a 2)", "Given"});
   sAnyval* seen = nullptr;
