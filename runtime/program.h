@@ -93,7 +93,6 @@ struct CallMemo {
   std::array<Slot*, kNearLevels - 1> links;  // For levels 1 and up.
   RunFrame* closure;                         // The frame of the enclosing function, or null.
   std::uint64_t cleared;                     // By bit, unless the program clears all.
-  std::uint32_t bytes;                       // Of the call record with its frame.
   int size;
 };
 

@@ -88,15 +88,7 @@ bool Remember(CallMemo& memo, const sAnyval* value, int count) {
   const int size = f->_size;
   const auto within = size < 63 ? (std::uint64_t{2} << size) - 1 : ~std::uint64_t{0};
   const auto arguments = (std::uint64_t{2} << count) - 1;
-  const std::size_t bytes = CallRecord::BytesFor(size);
-  if (bytes > UINT32_MAX) return false;
-  memo = {f,
-          program,
-          links,
-          closure,
-          program->cleared & within & ~arguments,
-          static_cast<std::uint32_t>(bytes),
-          size};
+  memo = {f, program, links, closure, program->cleared & within & ~arguments, size};
   return true;
 }
 
@@ -373,8 +365,9 @@ Call: {
   }
   const Program* program = memo.program;
   const int size = memo.size;
-  if (!ValueStack::HasRoom(memo.bytes)) [[unlikely]] goto None;
-  CallRecord* callee = CallRecord::At(ValueStack::Push(memo.bytes), record, memo.closure, size);
+  const std::size_t bytes = CallRecord::BytesFor(size);
+  if (!ValueStack::HasRoom(bytes)) [[unlikely]] goto None;
+  CallRecord* callee = CallRecord::At(ValueStack::Push(bytes), record, memo.closure, size);
   frame = callee->frame.slots;
   callee->run.BeginInPlace(memo, frame);
   if (program->clears_all) [[unlikely]] {
