@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <ranges>
 #include <span>
 
 #include "engine/environments.h"
@@ -11,6 +10,7 @@
 #include "platform/values/chains.h"
 #include "platform/values/constructors.h"
 #include "platform/values/names.h"
+#include "platform/values/table_env.h"
 #include "platform/values/units.h"
 #include "runtime/emitter.h"
 #include "support/sexp.h"
@@ -77,34 +77,6 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const sCon
   return FormFunctions{compile, make_env, make_list};
 }
 
-// What `-mkEnv` makes of the form's entries: each name answers its value, whole.
-class KnownValues final : public Environment {
- public:
-  KnownValues(IovAllocator* alloc, int count) : rows_(gc_array<Row>(alloc, count), 0) {}
-
-  void bind(std::string_view name, sAnyval* value) {
-    mark_shared(value);
-    rows_ = {rows_.data(), rows_.size() + 1};
-    rows_.back() = {name, value};
-  }
-
-  // Of two entries with one name the later holds.
-  sAnyval* lookup(const char* name) override {
-    for (const Row& row : std::views::reverse(rows_)) {
-      if (row.name == name) return row.value;
-    }
-    return nullptr;
-  }
-
- private:
-  struct Row {
-    std::string_view name;
-    sAnyval* value;
-  };
-
-  std::span<Row> rows_;
-};
-
 }  // namespace
 
 sAnyval* compile_recompilation(const ActionContext& context, const sCons* parameters,
@@ -169,16 +141,18 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
 Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
                                sAnyval* expression, Environment* env) {
   if (!plain_form(context, parameters, expression)) return nullptr;
-  auto* known = gc_new<KnownValues>(context.alloc, context.alloc, list_length(parameters));
-  // Each value as the form's code would be handed it, in the same order. The marks on a name matter
-  // only to a value that is missing, an error or a range.
-  for (const sAnyval* parameter : elements(parameters)) {
+  const int count = list_length(parameters);
+  auto* rows = gc_array<TableEnv::Row>(context.alloc, count);
+  // Each value as the form's code would be handed it, in the same order, and whole, as `-mkEnv`
+  // keeps it. The marks on a name matter only to a value that is missing, an error or a range.
+  for (int k = 0; const sAnyval* parameter : elements(parameters)) {
     const std::string_view name = looked_up_name(parameter);
     sAnyval* value = lookup(env, name);
     if (value == nullptr || is<sError>(value) || is<sRange>(value_part(value))) return nullptr;
-    known->bind(name, value);
+    mark_shared(value);
+    rows[k++] = {name, value};
   }
-  return known;
+  return gc_new<TableEnv>(context.alloc, std::span(rows, count));
 }
 
 sAnyval* make_recompilation(const ActionContext& context, const sCons* parameters,
