@@ -31,14 +31,20 @@ void NameTable::grow() {
   }
 }
 
+// One search finds the name, or the slot where it goes unless the table must grow first.
 Name* NameTable::intern(std::string_view text) {
-  if (Name* known = find(text)) return known;
-  if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+  if (recent_ != nullptr && recent_->text == text) return recent_;
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
+  if (!slots_.empty() && slots_[slot].name != nullptr) return recent_ = slots_[slot].name;
+  if ((count_ + 1) * 4 > slots_.size() * 3) {
+    grow();
+    slot = slot_of(text, hash);
+  }
   char* copy = gc_array<char>(alloc_, text.size() + 1);
   text.copy(copy, text.size());
   auto* name = gc_new<Name>(alloc_, alloc_, std::string_view(copy, text.size()));
-  const std::size_t hash = std::hash<std::string_view>{}(name->text);
-  slots_[slot_of(name->text, hash)] = {hash, name};
+  slots_[slot] = {hash, name};
   ++count_;
   return name;
 }
