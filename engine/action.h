@@ -60,6 +60,9 @@ class Action {
   // The identifiers whose values the next step is going to want, with the compiler's marks still on
   // them. They are computed beforehand, so that a long run of definitions needs no machine stack.
   virtual const sCons* inputs() { return nullptr; }
+  // Whether `inputs` gives the very same list every time, which the action keeps alive. Only then
+  // may a step know the list again by its address; a fresh list must be read again.
+  virtual bool keeps_inputs() const { return false; }
 
  protected:
   ~Action() = default;

@@ -91,7 +91,7 @@ Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& name
       }
       kept.input_count = length;
     }
-    kept.inputs = inputs;
+    kept.inputs = action_->keeps_inputs() ? inputs : nullptr;
   }
   count = kept.input_count;
   Name** const names_of_inputs = kept.input_names;

@@ -75,7 +75,8 @@ class ActionChain {
     std::array<DepTrackingEnv*, 2> trackers = {};
     bool latest_tracker = false;  // The index of the one made last.
     // Found at the first run, and checked at each: an action gives the same inputs every time,
-    // and mostly the very same list.
+    // and mostly the very same list. That list is known by its address, when the action keeps it;
+    // a list made afresh for each run is not kept here, for nothing would know it again.
     const sCons* inputs = nullptr;
     Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;

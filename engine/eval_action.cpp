@@ -15,6 +15,7 @@ class EvalAction final : public Action {
 
   // Found once, since the code never changes: the scheduler asks at every run.
   const sCons* inputs() override { return inputs_; }
+  bool keeps_inputs() const override { return true; }
 
   StepResult step(Environment* env) override {
     IovAllocator* alloc = context_.alloc;
