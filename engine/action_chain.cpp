@@ -12,14 +12,14 @@ namespace rekon {
 
 class ActionChain::DepTrackingEnv final : public Environment {
  public:
-  DepTrackingEnv(IovAllocator* alloc, NameTable& names, ActionChain* chain, Environment* inner)
-      : alloc_(alloc), names_(names), chain_(chain), inner_(inner) {}
+  DepTrackingEnv(NameTable& names, ActionChain* chain, Environment* inner)
+      : names_(names), chain_(chain), inner_(inner) {}
 
   // The read is recorded first, so that an edit made while the answer is computed reaches it.
   sAnyval* lookup(const char* name) override {
-    chain_->record_read(alloc_, names_, defined_name(name));
+    chain_->record_read(names_, defined_name(name));
     if (const char* plain = skip_font_prefix(name); plain != name) {
-      chain_->record_read(alloc_, names_, fallback_name(defined_name(plain)));
+      chain_->record_read(names_, fallback_name(defined_name(plain)));
     }
     return inner_->lookup(name);
   }
@@ -27,11 +27,14 @@ class ActionChain::DepTrackingEnv final : public Environment {
   const Environment* inner() const { return inner_; }
 
  private:
-  IovAllocator* alloc_;
   NameTable& names_;
   ActionChain* chain_;
   Environment* inner_;
 };
+
+Name::Dependants::Node* ActionChain::earlier_read(const Name::Dependants::Node* read) {
+  return static_cast<Name::Dependants::Node*>(read->value.next);
+}
 
 ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   if (kept_ == nullptr) kept_ = gc_new<Kept>(alloc);
@@ -44,35 +47,32 @@ Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, En
     if (tracker != nullptr && tracker->inner() == env) return tracker;
   }
   kept.latest_tracker = !kept.latest_tracker;
-  auto* tracker = gc_new<DepTrackingEnv>(alloc, alloc, names, this, env);
+  auto* tracker = gc_new<DepTrackingEnv>(alloc, names, this, env);
   return kept.trackers[kept.latest_tracker] = tracker;
 }
 
-void ActionChain::record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name) {
-  record_read(alloc, names, fallback_name(defined_name(name)));
+void ActionChain::record_built_in_read(NameTable& names, const char* name) {
+  record_read(names, fallback_name(defined_name(name)));
   if (const char* plain = skip_font_prefix(name); plain != name) {
-    record_read(alloc, names, fallback_name(defined_name(plain)));
+    record_read(names, fallback_name(defined_name(plain)));
   }
 }
 
-Name* ActionChain::record_read(IovAllocator* alloc, NameTable& names, std::string_view text) {
+Name* ActionChain::record_read(NameTable& names, std::string_view text) {
   // A step that runs again reads what it read before, and most read few names. The search is
   // short, so that a step that reads many does not pay for each read with all the others.
   constexpr int kRecentReads = 8;
   const auto* read = reads_;
-  for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = read->next) {
-    if (read->item.name->text == text) {
-      names.touch(read->item.name);
-      return read->item.name;
+  for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = earlier_read(read)) {
+    if (read->value.name->text == text) {
+      names.touch(read->value.name);
+      return read->value.name;
     }
   }
   Name* name = names.intern(text);
   const Dependant self{position(), this};
   if (name->dependants.find(self) != nullptr) return name;
-  // The link is made first: a refused allocation must not leave an entry that release would miss.
-  auto* link = gc_new<Link<Read>>(alloc, Read{name, nullptr}, reads_);
-  link->item.entry = name->dependants.insert(self, {});
-  reads_ = link;
+  reads_ = name->dependants.insert(self, Read{name, reads_});
   return name;
 }
 
@@ -138,9 +138,11 @@ void ActionChain::replace_action(NameTable& names, Action* action) {
 
 void ActionChain::release(NameTable& names) {
   for (ActionChain* chain = this; chain != nullptr; chain = std::exchange(chain->follow_up_, {})) {
-    for (auto* read = std::exchange(chain->reads_, {}); read != nullptr; read = read->next) {
-      read->item.name->dependants.erase(read->item.entry);
-      names.prune(read->item.name);
+    for (auto* read = std::exchange(chain->reads_, {}); read != nullptr;) {
+      auto* const earlier = earlier_read(read);
+      read->value.name->dependants.erase(read);
+      names.prune(read->value.name);
+      read = earlier;
     }
   }
 }

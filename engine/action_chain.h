@@ -25,7 +25,7 @@ class ActionChain {
 
   // Makes this step a reader of the built-in variable `name` alone: a definition of that name in
   // the worksheet does not reach it, but defining or removing the built-in variable does.
-  void record_built_in_read(IovAllocator* alloc, NameTable& names, const char* name);
+  void record_built_in_read(NameTable& names, const char* name);
 
   // Drops what came of this step, but not what it read. A sequence that is being computed goes on
   // to its end, and its result is not kept. True when that released a follow-up.
@@ -41,11 +41,6 @@ class ActionChain {
   friend class Scheduler;
   class DepTrackingEnv;
 
-  struct Read {
-    Name* name;
-    Name::Dependants::Node* entry;
-  };
-
   // Of a whole sequence.
   enum class State : std::uint8_t {
     kOutOfDate,
@@ -55,9 +50,11 @@ class ActionChain {
     kMemoised,
   };
 
+  static Name::Dependants::Node* earlier_read(const Name::Dependants::Node* read);
+
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
   // Returns the name, which becomes the first that `names` tries.
-  Name* record_read(IovAllocator* alloc, NameTable& names, std::string_view text);
+  Name* record_read(NameTable& names, std::string_view text);
   // The names of `inputs`, which the action has just given: null for one that is not known. The
   // count goes to `count`.
   Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs,
@@ -84,7 +81,7 @@ class ActionChain {
   };
   Kept& kept(IovAllocator* alloc);
 
-  Link<Read>* reads_ = nullptr;  // The latest first.
+  Name::Dependants::Node* reads_ = nullptr;  // The latest first, linked through their values.
   Kept* kept_ = nullptr;
   ActionChain* follow_up_ = nullptr;
   sAnyval* value_ = nullptr;         // Of the whole sequence, in the head.

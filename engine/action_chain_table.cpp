@@ -187,7 +187,7 @@ class ActionChainTable::BuiltInTrackingEnv final : public Environment {
 
   sAnyval* lookup(const char* name) override {
     if (ActionChain* chain = table_->scheduler_.evaluating()) {
-      chain->record_built_in_read(table_->alloc_, table_->names_, name);
+      chain->record_built_in_read(table_->names_, name);
     }
     return inner_->lookup(name);
   }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "engine/action.h"
 #include "platform/collector/traceable.h"
@@ -40,13 +39,22 @@ struct Dependant {
   Unseen<ActionChain> chain;  // In a search, null is the first chain at the position.
 };
 
+struct Name;
+
+// A reader's entry is also its record of the read: the chain keeps a list of its entries, the
+// latest first, and each knows the name whose map holds it.
+struct Read {
+  Name* name;
+  OrdTree::Links* next;  // The chain's earlier read, an entry in the map of its own name.
+};
+
 // One interned name.
 struct Name {
   static bool dependant_less(Dependant a, Dependant b) {
     if (a.position != b.position) return a.position->Precedes(b.position);
     return std::less<>{}(a.chain.get(), b.chain.get());
   }
-  using Dependants = OrdMap<Dependant, std::monostate, dependant_less>;
+  using Dependants = OrdMap<Dependant, Read, dependant_less>;
 
   Name(IovAllocator* alloc, std::string_view text)
       : text(text), definitions(alloc), dependants(alloc) {}
