@@ -19,7 +19,7 @@ class ActionChain::DepTrackingEnv final : public Environment {
   sAnyval* lookup(const char* name) override {
     chain_->record_read(names_, defined_name(name));
     if (const char* plain = skip_font_prefix(name); plain != name) {
-      chain_->record_read(names_, fallback_name(defined_name(plain)));
+      chain_->record_read(names_, defined_name(plain), /*of_built_in=*/true);
     }
     return inner_->lookup(name);
   }
@@ -52,27 +52,28 @@ Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, En
 }
 
 void ActionChain::record_built_in_read(NameTable& names, const char* name) {
-  record_read(names, fallback_name(defined_name(name)));
+  record_read(names, defined_name(name), /*of_built_in=*/true);
   if (const char* plain = skip_font_prefix(name); plain != name) {
-    record_read(names, fallback_name(defined_name(plain)));
+    record_read(names, defined_name(plain), /*of_built_in=*/true);
   }
 }
 
-Name* ActionChain::record_read(NameTable& names, std::string_view text) {
+Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_built_in) {
   // A step that runs again reads what it read before, and most read few names. The search is
   // short, so that a step that reads many does not pay for each read with all the others.
   constexpr int kRecentReads = 8;
   const auto* read = reads_;
   for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = earlier_read(read)) {
-    if (read->value.name->text == text) {
+    if (read->value.name->text == text && read->value.of_built_in == of_built_in) {
       names.touch(read->value.name);
       return read->value.name;
     }
   }
   Name* name = names.intern(text);
   const Dependant self{position(), this};
-  if (name->dependants.find(self) != nullptr) return name;
-  reads_ = name->dependants.insert(self, Read{name, reads_});
+  Name::Dependants& readers = name->readers(of_built_in);
+  if (readers.find(self) != nullptr) return name;
+  reads_ = readers.insert(self, Read{name, reads_, of_built_in});
   return name;
 }
 
@@ -140,7 +141,7 @@ void ActionChain::release(NameTable& names) {
   for (ActionChain* chain = this; chain != nullptr; chain = std::exchange(chain->follow_up_, {})) {
     for (auto* read = std::exchange(chain->reads_, {}); read != nullptr;) {
       auto* const earlier = earlier_read(read);
-      read->value.name->dependants.erase(read);
+      read->value.name->readers(read->value.of_built_in).erase(read);
       names.prune(read->value.name);
       read = earlier;
     }

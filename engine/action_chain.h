@@ -53,8 +53,9 @@ class ActionChain {
   static Name::Dependants::Node* earlier_read(const Name::Dependants::Node* read);
 
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
-  // Returns the name, which becomes the first that `names` tries.
-  Name* record_read(NameTable& names, std::string_view text);
+  // Of the name `text`, or with `of_built_in` of its built-in variable alone. Returns the name,
+  // which becomes the first that `names` tries.
+  Name* record_read(NameTable& names, std::string_view text, bool of_built_in = false);
   // The names of `inputs`, which the action has just given: null for one that is not known. The
   // count goes to `count`.
   Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs,

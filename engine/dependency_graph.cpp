@@ -50,7 +50,10 @@ Name* NameTable::intern(std::string_view text) {
 }
 
 void NameTable::prune(Name* name) {
-  if (name->pruned || !name->definitions.empty() || !name->dependants.empty()) return;
+  if (name->pruned || !name->definitions.empty() || !name->dependants.empty() ||
+      !name->built_in_readers.empty()) {
+    return;
+  }
   std::size_t hole = slot_of(name->text, std::hash<std::string_view>{}(name->text));
   // Each name behind the hole that could have been put there, or before it, moves into it.
   for (std::size_t next = (hole + 1) & mask(); slots_[next].name != nullptr;

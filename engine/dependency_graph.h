@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "engine/action.h"
@@ -42,10 +41,11 @@ struct Dependant {
 struct Name;
 
 // A reader's entry is also its record of the read: the chain keeps a list of its entries, the
-// latest first, and each knows the name whose map holds it.
+// latest first, and each knows the name and the map that hold it.
 struct Read {
   Name* name;
-  OrdTree::Links* next;  // The chain's earlier read, an entry in the map of its own name.
+  OrdTree::Links* next;  // The chain's earlier read, an entry in a map of its own name.
+  bool of_built_in;      // In the name's readers of its built-in variable alone.
 };
 
 // One interned name.
@@ -57,11 +57,17 @@ struct Name {
   using Dependants = OrdMap<Dependant, Read, dependant_less>;
 
   Name(IovAllocator* alloc, std::string_view text)
-      : text(text), definitions(alloc), dependants(alloc) {}
+      : text(text), definitions(alloc), dependants(alloc), built_in_readers(alloc) {}
+
+  Dependants& readers(bool of_built_in) { return of_built_in ? built_in_readers : dependants; }
 
   std::string_view text;
   PositionMap<Definition> definitions;
   Dependants dependants;
+  // A name with a font prefix falls back on the built-in variable of its plain name, whatever the
+  // worksheet has defined in between. Such readers are kept apart, here, and so are those that ask
+  // only whether a built-in variable of the name exists.
+  Dependants built_in_readers;
   bool pruned = false;  // The table has forgotten it; the same text may stand for another now.
 };
 
@@ -111,10 +117,5 @@ class NameTable {
   std::size_t count_ = 0;
   mutable Name* recent_ = nullptr;  // Of the last search; never a pruned name.
 };
-
-// A name with a font prefix falls back on the built-in variable of its plain name, whatever the
-// worksheet has defined in between. Such readers are kept apart, under this name, and so are those
-// that ask only whether a built-in variable of the name exists.
-inline std::string fallback_name(std::string_view plain) { return "_FONT_" + std::string(plain); }
 
 }  // namespace rekon

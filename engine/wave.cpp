@@ -41,8 +41,7 @@ class Wave {
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
       add_dependants(name->dependants.min_node(), stop);
-      const Name* fallback = names_.find(fallback_name(name->text));
-      if (fallback != nullptr) add_dependants(fallback->dependants.min_node(), nullptr);
+      add_dependants(name->built_in_readers.min_node(), nullptr);
     } else if (from != nullptr) {
       add_dependants(name->dependants.ceiling({from, nullptr}), stop);
     }
