@@ -1,6 +1,7 @@
 #include "compiler/tree/analyze.h"
 
 #include "compiler/tree/compilation.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 
 namespace rekon {
@@ -61,8 +62,8 @@ class UseCounter {
     }
   }
 
-  std::vector<Definition> definitions_;
-  std::vector<Statement> needed_;
+  ScratchVector<Definition> definitions_;
+  ScratchVector<Statement> needed_;
 };
 
 void Sweep(asn_lambda* lambda) {

@@ -4,13 +4,14 @@
 
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
+#include "compiler/tree/scratch.h"
 #include "platform/values/machine_stack.h"
 #include "platform/values/shared.h"
 
 namespace rekon {
 
 void NormalizeTree(asn_lambda* lambda) {
-  Code code;
+  ScratchVector<Statement> code;
   Normalizer normalizer(lambda, code);
   for (asn_variable* parameter : lambda->parameters) normalizer.BindParameter(parameter);
   normalizer.NormalizeStatement(MakeApply(&asn_op_return, {lambda->body}));

@@ -7,6 +7,7 @@
 #include "compiler/tree/normalize.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/simplify.h"
 #include "compiler/tree/statements.h"
 #include "compiler/tree/substitute.h"
@@ -153,7 +154,7 @@ class Propagator {
     if (decides && !decide_branches_) return false;
     asn* tree = expand_call(call);
     if (tree == nullptr) return false;
-    Code steps;
+    ScratchVector<Statement> steps;
     asn* value = Normalizer(lambda_, steps, call.site).normalize(tree);
     steps.push_back({target, value});
     for (Statement step : steps) optimize(step);
@@ -179,7 +180,7 @@ class Propagator {
     // A lambda that is applied where it stands binds its arguments as lets do. Any other call
     // hands values over, and back.
     const bool passes = !call.in_place;
-    Code steps;
+    ScratchVector<Statement> steps;
     const Site site{call.site.location};
     Normalizer normalizer(lambda_, steps, site);
     asn_apply copied = call;
@@ -203,7 +204,7 @@ class Propagator {
     if (!hands_back) return true;
 
     // What the copy gives back is known only now.
-    Code handing;
+    ScratchVector<Statement> handing;
     asn* result = Normalizer(lambda_, handing, site).normalize(AsPassed(value));
     handing.push_back({target, result});
     for (Statement step : handing) optimize(step);
@@ -267,10 +268,10 @@ class Propagator {
   int& budget_;
   const bool decide_branches_;
   bool reachable_ = true;  // No jump leads to the statements since the last exit.
-  Code out_;
+  ScratchVector<Statement> out_;
   // The copies made in each loop. A loop that has lost its jump stays open, which does no harm.
-  std::vector<std::vector<asn_variable*>> open_loops_;
-  std::vector<const asn_lambda*> inlining_;
+  ScratchVector<std::vector<asn_variable*>> open_loops_;
+  ScratchVector<const asn_lambda*> inlining_;
   std::unordered_set<const asn_variable*> may_pack_zero_;
 };
 

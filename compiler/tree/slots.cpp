@@ -5,6 +5,7 @@
 
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/flow/lifetimes.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 #include "interfaces/instruction.h"
 
@@ -16,7 +17,7 @@ int AssignSlots(asn_lambda* lambda) {
   int size = 0;
   for (asn_variable* parameter : lambda->parameters) parameter->slot = ++size;
 
-  std::vector<int> vacant;
+  ScratchVector<int> vacant;
   int position = 0;
   const auto place = [&](asn_variable* variable) {
     if (variable->owner != lambda) return;

@@ -3,6 +3,7 @@
 #include "compiler/tree/fold.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 #include "platform/values/shared.h"
 #include "platform/values/units.h"
@@ -113,10 +114,10 @@ UnitFact FactOfValue(asn* value) {
 }  // namespace
 
 void InferUnits(asn_lambda* root) {
-  std::vector<Statement> definitions;
+  ScratchVector<Statement> definitions;
   definitions.reserve(root->code.size());  // Most of the code is the root's.
   // The lambdas, each with what one of its returns gives back.
-  std::vector<std::pair<asn_lambda*, asn*>> returns;
+  ScratchVector<std::pair<asn_lambda*, asn*>> returns;
   ForEachLambda(root, [&](asn_lambda* lambda) {
     lambda->result_unit = lambda->units_off ? kUnknown : kUnreached;
     for (Statement statement : lambda->code) {

@@ -9,6 +9,7 @@
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/flow/passes.h"
 #include "compiler/tree/operators.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 
 namespace rekon {
@@ -166,10 +167,10 @@ class block_dag {
     return operands_[whole->first_operand + (wants_value ? 2 : 1)];
   }
 
-  std::vector<dag_node> nodes_;
-  std::vector<dag_node*> operands_;
-  std::vector<dag_node*> buckets_;
-  std::vector<Content> contents_;  // By variable.
+  ScratchVector<dag_node> nodes_;
+  ScratchVector<dag_node*> operands_;
+  ScratchVector<dag_node*> buckets_;
+  ScratchVector<Content> contents_;  // By variable.
 
   // Nothing is known of a variable from before the block, nor of a volatile one from before a call.
   int clock_ = 0;

@@ -6,6 +6,7 @@
 #include "compiler/tree/flow/passes.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 #include "platform/values/units.h"
 
@@ -30,7 +31,7 @@ void PropagateCheckedUnits(flow_graph& graph) {
     asn* unit = nullptr;
     int block = kNoBlock;
   };
-  std::vector<Finding> findings(graph.NumberVariables());
+  ScratchVector<Finding> findings(graph.NumberVariables());
   // Made when a check has first found something.
   std::optional<Dominators> dominators;
 

@@ -8,6 +8,7 @@
 
 #include "compiler/tree/flow/bitset.h"
 #include "compiler/tree/flow/flow_graph.h"
+#include "compiler/tree/scratch.h"
 
 namespace rekon {
 
@@ -56,9 +57,9 @@ class Liveness {
 
   flow_graph& graph_;
   const Readers readers_;
-  std::vector<Variable> variables_;  // By number.
+  ScratchVector<Variable> variables_;  // By number.
   int bit_count_ = 0;
-  std::vector<Bitset> live_in_;
+  ScratchVector<Bitset> live_in_;
 
   Bitset crossing_{0};
   const Bitset* in_handler_ = nullptr;

@@ -1,0 +1,56 @@
+// A vector for the scratch data of a pass that keeps its room for the next pass to borrow.
+//
+// Most programs are small, and each compilation runs its passes a few times over: a pass that took
+// fresh vectors would allocate and free them every time. A scratch vector starts empty, as any
+// vector does, but with the room of one that an earlier pass handed back; a pass nested in another
+// gets a vector of its own. Room beyond what a large program needs is freed.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace rekon {
+
+template <class T>
+class ScratchVector : public std::vector<T> {
+ public:
+  ScratchVector() : std::vector<T>(Take()) {}
+  explicit ScratchVector(std::size_t count) : ScratchVector() { this->resize(count); }
+  ScratchVector(std::size_t count, const T& value) : ScratchVector() { this->assign(count, value); }
+  ScratchVector(const ScratchVector&) = delete;
+  ScratchVector& operator=(const ScratchVector&) = delete;
+  ~ScratchVector() {
+    std::vector<T>& pool_entry = *this;
+    pool_entry.clear();
+    std::vector<std::vector<T>>& pool = Pool();
+    if (pool_entry.capacity() == 0 || pool_entry.capacity() > kLargestKept ||
+        pool.size() >= kMostKept) {
+      return;
+    }
+    pool.push_back(std::move(pool_entry));
+  }
+
+  using std::vector<T>::operator=;
+
+ private:
+  static constexpr std::size_t kLargestKept = 4096;
+  static constexpr std::size_t kMostKept = 16;
+
+  static std::vector<std::vector<T>>& Pool() {
+    // One compilation runs at a time, as the arena is the process's. Never destroyed, so that a
+    // compilation that runs as the process ends still finds it.
+    static std::vector<std::vector<T>>& pool = *new std::vector<std::vector<T>>;
+    return pool;
+  }
+
+  static std::vector<T> Take() {
+    std::vector<std::vector<T>>& pool = Pool();
+    if (pool.empty()) return {};
+    std::vector<T> taken = std::move(pool.back());
+    pool.pop_back();
+    return taken;
+  }
+};
+
+}  // namespace rekon
