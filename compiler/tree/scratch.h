@@ -20,6 +20,12 @@ class ScratchVector : public std::vector<T> {
   ScratchVector(std::size_t count, const T& value) : ScratchVector() { this->assign(count, value); }
   ScratchVector(const ScratchVector&) = delete;
   ScratchVector& operator=(const ScratchVector&) = delete;
+  // What is moved from keeps no room, and so hands none back.
+  ScratchVector(ScratchVector&& other) noexcept : std::vector<T>(std::move(other)) {}
+  ScratchVector& operator=(ScratchVector&& other) noexcept {
+    std::vector<T>::operator=(std::move(other));
+    return *this;
+  }
   ~ScratchVector() {
     std::vector<T>& pool_entry = *this;
     pool_entry.clear();

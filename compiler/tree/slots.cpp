@@ -13,7 +13,8 @@ namespace rekon {
 
 int AssignSlots(asn_lambda* lambda) {
   flow_graph graph(lambda);
-  std::vector<Lifetime> lifetimes = FindLifetimes(graph);
+  ScratchVector<Lifetime> lifetimes;
+  FindLifetimes(graph, lifetimes);
   int size = 0;
   for (asn_variable* parameter : lambda->parameters) parameter->slot = ++size;
 

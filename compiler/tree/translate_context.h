@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/tree/nodes.h"
+#include "compiler/tree/scratch.h"
 #include "interfaces/forms.h"
 
 namespace rekon {
@@ -42,8 +43,8 @@ struct Exit {
 // What has been translated so far. The lists are in the order of translation.
 struct Translation {
   std::unordered_map<const sIdentifier*, asn_variable*> variables;
-  std::vector<asn_variable*> references;
-  std::vector<Exit> exits;
+  ScratchVector<asn_variable*> references;
+  ScratchVector<Exit> exits;
   int while_loops = 0;
 };
 

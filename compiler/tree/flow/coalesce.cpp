@@ -4,6 +4,7 @@
 
 #include "compiler/tree/flow/lifetimes.h"
 #include "compiler/tree/flow/passes.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 
 namespace rekon {
@@ -12,8 +13,10 @@ namespace {
 // Positions count the statements of the whole lambda, as in Lifetime.
 class Coalescer {
  public:
-  explicit Coalescer(flow_graph& graph)
-      : lifetimes_(FindLifetimes(graph)), variables_(lifetimes_.size()) {}
+  explicit Coalescer(flow_graph& graph) {
+    FindLifetimes(graph, lifetimes_);
+    variables_.resize(lifetimes_.size());
+  }
 
   void Run(basic_block& block) {
     Code& statements = block.statements;
@@ -84,11 +87,11 @@ class Coalescer {
     int next_definition = -1;
   };
 
-  const std::vector<Lifetime> lifetimes_;
-  std::vector<Variable> variables_;  // By number, as the lifetimes.
+  ScratchVector<Lifetime> lifetimes_;
+  ScratchVector<Variable> variables_;  // By number, as the lifetimes.
   // For the block that begins at `start_`.
   int start_ = 0;
-  std::vector<int> deadlines_;
+  ScratchVector<int> deadlines_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/tree/nodes.h"
+#include "compiler/tree/scratch.h"
 
 namespace rekon {
 
@@ -16,7 +17,7 @@ inline constexpr int kNoBlock = -1;
 
 struct basic_block {
   asn_label* label = nullptr;
-  Code statements;
+  ScratchVector<Statement> statements;
 
   // Other blocks, by number.
   int next = kNoBlock;     // Where it falls through to.
@@ -40,7 +41,7 @@ class flow_graph {
   // Puts the blocks back together as the lambda's code.
   void generate() const;
 
-  std::vector<basic_block> blocks;  // The first is the entry. All can be reached.
+  ScratchVector<basic_block> blocks;  // The first is the entry. All can be reached.
 
  private:
   void build_blocks();

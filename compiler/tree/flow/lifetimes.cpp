@@ -4,8 +4,8 @@
 
 namespace rekon {
 
-std::vector<Lifetime> FindLifetimes(flow_graph& graph) {
-  std::vector<Lifetime> lifetimes(graph.NumberVariables());
+void FindLifetimes(flow_graph& graph, std::vector<Lifetime>& lifetimes) {
+  lifetimes.assign(graph.NumberVariables(), Lifetime{});
   int position = 0;
   for (const basic_block& block : graph.blocks) {
     const int block_start = position;
@@ -21,7 +21,6 @@ std::vector<Lifetime> FindLifetimes(flow_graph& graph) {
       ++position;
     }
   }
-  return lifetimes;
 }
 
 }  // namespace rekon

@@ -13,7 +13,7 @@ struct Lifetime {
   bool is_temporary = false;  // It is assigned first, and nothing outside that block sees it.
 };
 
-// Numbers the variables of the graph, and answers their lifetimes by number.
-std::vector<Lifetime> FindLifetimes(flow_graph& graph);
+// Numbers the variables of the graph, and puts their lifetimes in `lifetimes`, by number.
+void FindLifetimes(flow_graph& graph, std::vector<Lifetime>& lifetimes);
 
 }  // namespace rekon
