@@ -8,6 +8,23 @@
 namespace rekon {
 namespace {
 
+// Whether `value` plainly holds no matrix: none among its lists and pairs, down to `levels` of
+// them. A deeper value does not count as plain.
+bool holds_no_matrix(const sAnyval* value, int levels) {
+  if (const auto* list = as<sList>(value)) {
+    if (levels == 0) return false;
+    for (const sAnyval* element : elements(list->_list)) {
+      if (!holds_no_matrix(element, levels - 1)) return false;
+    }
+    return true;
+  }
+  if (const auto* pair = as<sPair>(value)) {
+    return levels > 0 && holds_no_matrix(pair->_first, levels - 1) &&
+           holds_no_matrix(pair->_second, levels - 1);
+  }
+  return !is<sMatrix>(value);
+}
+
 class EvalAction final : public Action {
  public:
   EvalAction(const ActionContext& context, sAnyval* code, Environment* bindings)
@@ -28,6 +45,11 @@ class EvalAction final : public Action {
       // Binding stops at the first name that fails, but a region depends on all of its names.
       for (const sAnyval* name : elements(inputs())) lookup(env, looked_up_name(name));
     }
+    // Only a matrix can change, so a plain result, which most are, is kept as it is. Any other is
+    // copied, and the copy refuses a value too deep for the machine stack.
+    constexpr int kPlainLevels = 8;
+    check_machine_stack();
+    if (holds_no_matrix(result, kPlainLevels)) return StepResult::done(result);
     return StepResult::done(
         map_leaves(alloc, result, [&](sAnyval* leaf) { return factor_matrix_unit(alloc, leaf); }));
   }
