@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "compiler/tree/compilation.h"
+#include "compiler/tree/flow/jumps.h"
 #include "compiler/tree/flow/passes.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/ownership.h"
@@ -131,6 +132,16 @@ class Emitter {
 sLambda* EmitTree(asn_lambda* root, bool use_flow_graph) {
   if (use_flow_graph) {
     ForEachLambda(root, [](asn_lambda* lambda) {
+      // Without a copy or a loop, which tidying the jumps does not make, neither pass has anything
+      // to do, and the graph would give back the code that it was made of.
+      const auto copies = [](Statement s) {
+        return s.target != nullptr && as<asn_variable>(s.value);
+      };
+      if (std::ranges::none_of(lambda->code, copies) &&
+          std::ranges::none_of(lambda->code, IsLoopHead)) {
+        TidyJumps(lambda);
+        return;
+      }
       flow_graph graph(lambda);
       CoalesceCopies(graph);
       SinkLoopResults(graph);

@@ -1,5 +1,7 @@
 #include "compiler/tree/unit_facts.h"
 
+#include <algorithm>
+
 #include "compiler/tree/fold.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/parts.h"
@@ -165,7 +167,8 @@ sUnit* ExactUnit(UnitFact fact) {
 bool IsDimensionless(asn* atom) { return IsDimensionless(FactOf(atom)); }
 
 bool IsDimensionless(UnitFact fact) {
-  return fact.known && (fact.unit == nullptr || fact.unit->_powers == UnitPowers{});
+  const auto zero = [](double power) { return power == 0; };
+  return fact.known && (fact.unit == nullptr || std::ranges::all_of(fact.unit->_powers.dims, zero));
 }
 
 }  // namespace rekon
