@@ -55,12 +55,17 @@ std::unordered_map<const asn_label*, const asn_apply*> ReturnsAfterLabels(
 
 void TidyJumps(asn_lambda* lambda) {
   ArenaVector<Statement>& original = lambda->code;
+  bool has_labels = false;
   for (Statement statement : original) {
-    if (asn_label* label = as<asn_label>(statement.value)) label->number = 0;
+    if (asn_label* label = as<asn_label>(statement.value)) {
+      label->number = 0;
+      has_labels = true;
+    }
   }
   // A jump to a return is that return. Each copy is a node of its own, for the passes that change
-  // operands in place.
-  const auto returns = ReturnsAfterLabels(original);
+  // operands in place. Code without labels, as most small code is, has neither.
+  std::unordered_map<const asn_label*, const asn_apply*> returns;
+  if (has_labels) returns = ReturnsAfterLabels(original);
   bool copied = false;
 
   // One pass will do: the only jumps that lead backwards close loops that are entered from above.
@@ -74,7 +79,7 @@ void TidyJumps(asn_lambda* lambda) {
       reachable = true;
     }
     if (!reachable) continue;
-    if (MatchApplyOf(asn_op_branch, statement.value) != nullptr) {
+    if (!returns.empty() && MatchApplyOf(asn_op_branch, statement.value) != nullptr) {
       if (const auto found = returns.find(JumpTarget(statement)); found != returns.end()) {
         statement.value = new asn_apply(*found->second);
         copied = true;
@@ -86,7 +91,8 @@ void TidyJumps(asn_lambda* lambda) {
     reachable = !Has(statement, kCallNoReturn);
   }
   const auto unused = [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; };
-  const std::size_t size = std::remove_if(kept.begin(), kept.end(), unused) - kept.begin();
+  const std::size_t size =
+      has_labels ? std::remove_if(kept.begin(), kept.end(), unused) - kept.begin() : kept.size();
 
   if (size == original.size() && !copied) return;
   original.resize(size);
