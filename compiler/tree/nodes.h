@@ -92,6 +92,7 @@ struct asn_variable : asn_of<NodeKind::kVariable> {
   UnitFact unit_fact{};
   int number = -1;  // Its index in the tables of the running pass.
   int slot = 0;
+  std::uint64_t numbering = 0;  // The numbering of a flow graph that last gave it its number.
 
   // Any call of a closure may change it.
   bool is_volatile() const { return captured && assigned; }

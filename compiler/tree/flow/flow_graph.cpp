@@ -61,16 +61,19 @@ void flow_graph::FindHandlers() {
 
 int flow_graph::NumberVariables() {
   if (variable_count_ >= 0) return variable_count_;
-  const auto for_each_variable = [&](auto visit) {
-    for (const basic_block& block : blocks) {
-      for (Statement statement : block.statements) ForEachVariable(statement, visit);
-    }
-  };
+  // Each numbering differs from all those before it, so that a number that another gave is told
+  // from one that this has given without forgetting them all first.
+  static std::uint64_t last_numbering = 0;
+  const std::uint64_t numbering = ++last_numbering;
   int count = 0;
-  for_each_variable([](asn_variable* variable) { variable->number = -1; });
-  for_each_variable([&](asn_variable* variable) {
-    if (variable->number < 0) variable->number = count++;
-  });
+  const auto number = [&](asn_variable* variable) {
+    if (variable->numbering == numbering) return;
+    variable->numbering = numbering;
+    variable->number = count++;
+  };
+  for (const basic_block& block : blocks) {
+    for (Statement statement : block.statements) ForEachVariable(statement, number);
+  }
   return variable_count_ = count;
 }
 
