@@ -1,5 +1,8 @@
 #include "compiler/tree/analyze.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
@@ -19,12 +22,22 @@ void Forget(asn_variable* variable) {
 // a needed statement reads. Variables that only feed each other around a loop get no use.
 class UseCounter {
  public:
+  // Forgets what the last analysis found, and links the droppable definitions of each variable, in
+  // one walk. A variable is forgotten where the walk first meets it, which is before any of its
+  // definitions, and only there.
   explicit UseCounter(asn_lambda* root) {
     // Most of the code is the root's.
     definitions_.reserve(root->code.size());
     needed_.reserve(root->code.size());
+    const std::uint64_t forgotten = NewMark();
+    const auto forget = [&](asn_variable* variable) {
+      if (std::exchange(variable->mark, forgotten) != forgotten) Forget(variable);
+    };
     ForEachLambda(root, [&](asn_lambda* lambda) {
+      lambda->free_variables.clear();
+      for (asn_variable* parameter : lambda->parameters) forget(parameter);
       for (Statement statement : lambda->code) {
+        ForEachVariable(statement, forget);
         if (statement.target == nullptr || !IsDroppable(statement)) continue;
         definitions_.push_back({statement, statement.target->number});
         statement.target->number = static_cast<int>(definitions_.size()) - 1;
@@ -78,13 +91,12 @@ void Sweep(asn_lambda* lambda) {
   }
 }
 
+// A free variable's number is its place in the list.
 void FindFreeVariables(asn_lambda* lambda) {
-  for (Statement statement : lambda->code) {
-    ForEachVariable(statement, [](asn_variable* variable) { variable->number = -1; });
-  }
+  const std::uint64_t listed = NewMark();
   for (Statement statement : lambda->code) {
     ForEachVariable(statement, [&](asn_variable* variable) {
-      if (variable->owner == lambda || variable->number >= 0) return;
+      if (variable->owner == lambda || std::exchange(variable->mark, listed) == listed) return;
       variable->number = static_cast<int>(lambda->free_variables.size());
       variable->captured = true;
       lambda->free_variables.push_back(variable);
@@ -95,11 +107,6 @@ void FindFreeVariables(asn_lambda* lambda) {
 }  // namespace
 
 void AnalyzeTree(asn_lambda* root) {
-  ForEachLambda(root, [](asn_lambda* lambda) {
-    lambda->free_variables.clear();
-    for (asn_variable* parameter : lambda->parameters) Forget(parameter);
-    for (Statement statement : lambda->code) ForEachVariable(statement, Forget);
-  });
   UseCounter(root).Run();
   Sweep(root);
   ForEachLambda(root, [](asn_lambda* lambda) {

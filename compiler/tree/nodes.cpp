@@ -18,6 +18,11 @@ asn_variable* MakeVariable(Part holds, sIdentifier* source) {
 
 asn_label* MakeLabel() { return new asn_label; }
 
+std::uint64_t NewMark() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 asn_apply* MakeApply(asn* head, asn_list args, Site site) {
   return new asn_apply{{}, head, std::move(args), site};
 }

@@ -92,7 +92,7 @@ struct asn_variable : asn_of<NodeKind::kVariable> {
   UnitFact unit_fact{};
   int number = -1;  // Its index in the tables of the running pass.
   int slot = 0;
-  std::uint64_t numbering = 0;  // The numbering of a flow graph that last gave it its number.
+  std::uint64_t mark = 0;  // The last walk to meet it, of those that mark it (see NewMark).
 
   // Any call of a closure may change it.
   bool is_volatile() const { return captured && assigned; }
@@ -247,6 +247,10 @@ inline asn_apply* MatchApplyOf(const asn_function& function, asn* node) {
 }
 
 bool IsLiteralNumber(asn* node, double number);
+
+// A mark that no variable bears yet. A walk that puts it on the variables that it meets tells them
+// from the rest without first going over them all to clear a mark of its own.
+std::uint64_t NewMark();
 
 // Whether two atoms are the same variable, or constants that nothing can tell apart.
 bool SameAtom(asn* a, asn* b);

@@ -61,14 +61,11 @@ void flow_graph::FindHandlers() {
 
 int flow_graph::NumberVariables() {
   if (variable_count_ >= 0) return variable_count_;
-  // Each numbering differs from all those before it, so that a number that another gave is told
-  // from one that this has given without forgetting them all first.
-  static std::uint64_t last_numbering = 0;
-  const std::uint64_t numbering = ++last_numbering;
+  const std::uint64_t numbered = NewMark();
   int count = 0;
   const auto number = [&](asn_variable* variable) {
-    if (variable->numbering == numbering) return;
-    variable->numbering = numbering;
+    if (variable->mark == numbered) return;
+    variable->mark = numbered;
     variable->number = count++;
   };
   for (const basic_block& block : blocks) {
