@@ -14,8 +14,10 @@
 namespace rekon {
 namespace {
 
+// The prefixes are never empty. Most texts differ from them at the first letter, which is quicker
+// to look at than the whole prefix.
 bool SkipPrefix(std::string_view& text, std::string_view prefix) {
-  if (!text.starts_with(prefix)) return false;
+  if (text.empty() || text.front() != prefix.front() || !text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
   return true;
 }
