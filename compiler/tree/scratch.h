@@ -27,14 +27,12 @@ class ScratchVector : public std::vector<T> {
     return *this;
   }
   ~ScratchVector() {
-    std::vector<T>& pool_entry = *this;
-    pool_entry.clear();
-    std::vector<std::vector<T>>& pool = Pool();
-    if (pool_entry.capacity() == 0 || pool_entry.capacity() > kLargestKept ||
-        pool.size() >= kMostKept) {
-      return;
-    }
-    pool.push_back(std::move(pool_entry));
+    std::vector<T>& room = *this;
+    if (room.capacity() == 0 || room.capacity() > kLargestKept) return;
+    Pool& pool = ThePool();
+    if (pool.count == kMostKept) return;
+    room.clear();
+    pool.kept[pool.count++] = std::move(room);
   }
 
   using std::vector<T>::operator=;
@@ -43,19 +41,23 @@ class ScratchVector : public std::vector<T> {
   static constexpr std::size_t kLargestKept = 4096;
   static constexpr std::size_t kMostKept = 16;
 
-  static std::vector<std::vector<T>>& Pool() {
+  // The vectors handed back, with their room, up to `count`.
+  struct Pool {
+    std::vector<T> kept[kMostKept];
+    std::size_t count = 0;
+  };
+
+  static Pool& ThePool() {
     // One compilation runs at a time, as the arena is the process's. Never destroyed, so that a
     // compilation that runs as the process ends still finds it.
-    static std::vector<std::vector<T>>& pool = *new std::vector<std::vector<T>>;
+    static Pool& pool = *new Pool;
     return pool;
   }
 
   static std::vector<T> Take() {
-    std::vector<std::vector<T>>& pool = Pool();
-    if (pool.empty()) return {};
-    std::vector<T> taken = std::move(pool.back());
-    pool.pop_back();
-    return taken;
+    Pool& pool = ThePool();
+    if (pool.count == 0) return {};
+    return std::move(pool.kept[--pool.count]);
   }
 };
 
