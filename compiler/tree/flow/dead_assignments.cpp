@@ -6,6 +6,7 @@
 #include "compiler/tree/flow/liveness.h"
 #include "compiler/tree/flow/passes.h"
 #include "compiler/tree/operators.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 
 namespace rekon {
@@ -23,13 +24,15 @@ void KeepCheckedStores(flow_graph& graph) {
   // A check that reads a variable keeps every store into it; one that reads a constant, the stores
   // of its block.
   std::unordered_set<const asn*> variables;
+  bool checks = false;
   for (const basic_block& block : graph.blocks) {
     for (Statement statement : block.statements) {
-      if (asn_variable* variable = as<asn_variable>(checked_array(statement))) {
-        variables.insert(variable);
-      }
+      asn* checked = checked_array(statement);
+      checks = checks || checked != nullptr;
+      if (asn_variable* variable = as<asn_variable>(checked)) variables.insert(variable);
     }
   }
+  if (!checks) return;
   for (const basic_block& block : graph.blocks) {
     std::vector<asn*> constants;
     for (Statement statement : block.statements) {
@@ -96,7 +99,7 @@ bool KeepForItsError(Statement statement, bool check_follows) {
 
 void PruneDeadAssignments(flow_graph& graph) {
   KeepCheckedStores(graph);
-  std::vector<Statement*> dead;
+  ScratchVector<Statement*> dead;
   bool kept = false;
   ForEachDeadAssignment(graph, [&](Statement& statement, bool check_follows) {
     dead.push_back(&statement);
