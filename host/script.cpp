@@ -73,9 +73,15 @@ bool is_directive(const sAnyval* form) {
 
 class ScriptReader {
  public:
-  ScriptReader(IovAllocator* gc, std::string_view text) : gc_(gc), text_(text), reader_(gc, text) {}
+  // A reader that only checks the script reads its directives whole, but of a region only that it
+  // is well written: its steps hold no forms.
+  ScriptReader(IovAllocator* gc, std::string_view text, bool checking)
+      : gc_(gc), text_(text), reader_(gc, text), checking_(checking) {}
 
   std::optional<Step> next() {
+    if (checking_ && !reader_.next_list_head().starts_with('@')) {
+      return reader_.skip() ? std::optional(add(nullptr, 0)) : std::nullopt;
+    }
     sAnyval* form = reader_.next();
     if (form == nullptr) return std::nullopt;
     if (is<sError>(form) && is_directive_name(inside().next())) fail("nested too deeply");
@@ -149,6 +155,7 @@ class ScriptReader {
   IovAllocator* gc_;
   std::string_view text_;
   Reader reader_;
+  bool checking_;
   std::vector<bool> is_live_;  // By number: whether the region has not been removed.
 };
 
@@ -157,16 +164,16 @@ class ScriptReader {
 std::vector<int> check_script(IovAllocator* gc, std::string_view text) {
   std::list<int> order;
   std::vector<std::list<int>::iterator> places{order.end()};  // By number.
-  run_script(gc, text, [&](const Step& step) {
-    if (step.kind == Step::kAdd) places.push_back(order.insert(places[step.above], step.region));
-    return true;
-  });
+  ScriptReader reader(gc, text, /*checking=*/true);
+  while (const auto step = reader.next()) {
+    if (step->kind == Step::kAdd) places.push_back(order.insert(places[step->above], step->region));
+  }
   return {order.begin(), order.end()};
 }
 
 void run_script(IovAllocator* gc, std::string_view text,
                 const std::function<bool(const Step&)>& take) {
-  ScriptReader reader(gc, text);
+  ScriptReader reader(gc, text, /*checking=*/false);
   while (const auto step = reader.next()) {
     if (!take(*step)) return;
   }

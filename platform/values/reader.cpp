@@ -31,6 +31,9 @@ sString* name_text(IovAllocator* gc, std::string_view name) {
 // Unwinds the lists that are open when one lies too deep.
 struct TooDeep {};
 
+// What a form that is only checked comes to.
+sAnyval kChecked{Any};
+
 }  // namespace
 
 Reader::Reader(IovAllocator* gc, std::string_view text) : Reader(gc, text, nullptr) {}
@@ -50,10 +53,34 @@ sAnyval* Reader::next() {
     form = read_form(0);
   } catch (TooDeep) {
     pass_over_form();
-    form = aError::mk(gc_, "nested too deeply", tag_at(form_start_));
+    form = making_ ? aError::mk(gc_, "nested too deeply", tag_at(form_start_)) : &kChecked;
   }
   form_end_ = at_;
   return form;
+}
+
+bool Reader::skip() {
+  struct Checking {
+    bool& making;
+    explicit Checking(bool& flag) : making(flag) { making = false; }
+    ~Checking() { making = true; }
+  } checking(making_);
+  return next() != nullptr;
+}
+
+std::string_view Reader::next_list_head() {
+  const std::size_t from = at_;
+  std::string_view head;
+  if (skip_blanks() && text_[at_] == '(') {
+    ++at_;
+    if (skip_blanks() && !ends_word(text_[at_]) && !at_dot()) {
+      const std::size_t start = at_;
+      while (at_ < text_.size() && !ends_word(text_[at_])) ++at_;
+      head = text_.substr(start, at_ - start);
+    }
+  }
+  at_ = from;
+  return head;
 }
 
 bool Reader::skip_blanks() {
@@ -84,16 +111,20 @@ sAnyval* Reader::read_list(int depth) {
   };
 
   ChainBuilder items(gc_);
-  while (!at_close() && !at_dot()) items.append(read_form(depth));
+  int count = 0;
+  while (!at_close() && !at_dot()) {
+    sAnyval* item = read_form(depth);
+    if (making_) items.append(item);
+    ++count;
+  }
   const std::size_t stop = at_++;
-  if (text_[stop] == ')') return items.list(tag_at(start));
+  if (text_[stop] == ')') return making_ ? items.list(tag_at(start)) : &kChecked;
 
-  const sCons* first = items.cells();
-  if (first == nullptr || first->_tl != nullptr || at_close()) fail(kBadPair, stop);
+  if (count != 1 || at_close()) fail(kBadPair, stop);
   sAnyval* second = read_form(depth);
   if (!at_close()) fail(kBadPair, stop);
   ++at_;
-  return aPair::mk(gc_, first->_hd, second);
+  return making_ ? aPair::mk(gc_, items.cells()->_hd, second) : &kChecked;
 }
 
 bool Reader::at_dot() const {
@@ -109,6 +140,7 @@ sAnyval* Reader::read_atom() {
   const bool imaginary = word.ends_with('i');
   if (const auto x = parse_decimal(word.substr(0, word.size() - imaginary))) {
     if (std::isinf(*x)) fail("the number is too large", start);
+    if (!making_) return &kChecked;
     return imaginary ? make_number(gc_, 0, *x) : make_number(gc_, *x);
   }
   if (percent_words_ && word.size() > 1 && word[0] == '%') {
@@ -116,6 +148,7 @@ sAnyval* Reader::read_atom() {
     if (value == nullptr) fail("nothing is given for this word", start);
     return value;
   }
+  if (!making_) return &kChecked;
   return aIdentifier::mk(gc_, name_text(gc_, word), tag_at(start));
 }
 
@@ -130,7 +163,7 @@ sAnyval* Reader::read_text() {
   }
   if (at_ == text_.size()) fail("a text is not closed", start);
   ++at_;
-  return aString::mk(gc_, characters);
+  return making_ ? aString::mk(gc_, characters) : &kChecked;
 }
 
 // Moves to the end of the current form by counting its brackets.

@@ -36,6 +36,12 @@ class Reader {
   // The next form, or null at the end. Bad text throws a ReadError. A form that is well written but
   // nested too deeply is passed over, and an error value stands for it.
   sAnyval* next();
+  // Passes over the next form as `next` reads it, with the same errors, but makes nothing of it.
+  // False at the end.
+  bool skip();
+  // The first word of the next form when that is a list that begins with a word, such as "f" of
+  // "(f x)"; else empty. It reads nothing.
+  std::string_view next_list_head();
 
   // The latest form as it is written, and the tag of its first character.
   std::string_view form_text() const { return text_.substr(form_start_, form_end_ - form_start_); }
@@ -58,6 +64,7 @@ class Reader {
   std::size_t at_ = 0;
   std::size_t form_start_ = 0;
   std::size_t form_end_ = 0;
+  bool making_ = true;  // Else forms are only checked, and each stands for itself as `kChecked`.
 };
 
 }  // namespace rekon

@@ -12,16 +12,20 @@
 namespace rekon::test {
 namespace {
 
-// The forms of `text` one after another, and then what is wrong with it.
-std::string read_all(std::string_view text) {
+// The forms that are left to `reader` one after another, and then what is wrong with its text.
+std::string read_rest(Reader& reader) {
   std::string forms;
   try {
-    Reader reader(gc(), text);
     while (sAnyval* form = reader.next()) forms += show(form) + "|";
   } catch (const ReadError& error) {
     forms += testing::PrintToString(std::pair(error.place.line, error.place.column)) + error.what;
   }
   return forms;
+}
+
+std::string read_all(std::string_view text) {
+  Reader reader(gc(), text);
+  return read_rest(reader);
 }
 
 TEST(Reader, TellsNumbersFromNames) {
@@ -74,6 +78,61 @@ TEST(Reader, PassesOverAFormThatIsTooDeep) {
   EXPECT_TRUE(is<sList>(read(nested(Reader::kMaxNesting))));
   EXPECT_EQ(read_all(nested(Reader::kMaxNesting + 1) + "next"), "error: nested too deeply|next|");
   EXPECT_EQ(read_all(std::string(1'000'000, '(')), "(1, 1)a list is not closed");
+}
+
+// The texts of the forms of `text`, and then what is wrong with it; read, or only checked.
+std::string pass_over_all(std::string_view text, bool checking) {
+  std::string forms;
+  try {
+    Reader reader(gc(), text);
+    while (checking ? reader.skip() : reader.next() != nullptr) {
+      forms += std::string(reader.form_text()) + "|";
+    }
+  } catch (const ReadError& error) {
+    forms += testing::PrintToString(std::pair(error.place.line, error.place.column)) + error.what;
+  }
+  return forms;
+}
+
+TEST(Reader, ChecksAFormAsItReadsIt) {
+  std::vector<std::string> texts = {
+      "(a(b)()\"c\"d;e\n)f",
+      "((1 . (2)) (a .b))",
+      "a\n  (b (c)",
+      "(a))",
+      "(1e999) x",
+      "(a b . c)",
+      "(a . b c)",
+      "(a . b",
+      "\"q\\\"",
+      std::string(Reader::kMaxNesting + 1, '(') + std::string(Reader::kMaxNesting + 1, ')') + " z"};
+  constexpr std::string_view kAlphabet = "(((  ))).\"\\;1e-a\n@";
+  std::mt19937 random(2);
+  for (int round = 0; round < 3000; ++round) {
+    std::string& text = texts.emplace_back(random() % 14, ' ');
+    for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(pass_over_all(text, true), pass_over_all(text, false)) << text;
+  }
+}
+
+TEST(Reader, NamesTheHeadOfTheNextListWithoutReadingIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  (@show)", "@show"},
+      {"(; c\n f x)", "f"},
+      {"((f) x)", ""},
+      {"(\"f\")", ""},
+      {"(. a)", ""},
+      {"f", ""},
+      {"()", ""},
+      {"", ""},
+  };
+  for (const auto& [text, head] : cases) {
+    Reader reader(gc(), text);
+    EXPECT_EQ(reader.next_list_head(), head) << text;
+    EXPECT_EQ(read_rest(reader), read_all(text)) << text;
+  }
 }
 
 TEST(Reader, ReadsBackWhatIsPrintedOfAnyTextThatItAccepts) {
