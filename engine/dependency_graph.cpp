@@ -49,9 +49,16 @@ Name* NameTable::intern(std::string_view text) {
   return name;
 }
 
+Name::Dependants& NameTable::built_in_readers(Name* name) {
+  if (name->built_in_readers == nullptr) {
+    name->built_in_readers = gc_new<Name::Dependants>(alloc_, alloc_);
+  }
+  return *name->built_in_readers;
+}
+
 void NameTable::prune(Name* name) {
   if (name->pruned || !name->definitions.empty() || !name->dependants.empty() ||
-      !name->built_in_readers.empty()) {
+      (name->built_in_readers != nullptr && !name->built_in_readers->empty())) {
     return;
   }
   std::size_t hole = slot_of(name->text, std::hash<std::string_view>{}(name->text));

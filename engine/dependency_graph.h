@@ -57,17 +57,19 @@ struct Name {
   using Dependants = OrdMap<Dependant, Read, dependant_less>;
 
   Name(IovAllocator* alloc, std::string_view text)
-      : text(text), definitions(alloc), dependants(alloc), built_in_readers(alloc) {}
+      : text(text), definitions(alloc), dependants(alloc) {}
 
-  Dependants& readers(bool of_built_in) { return of_built_in ? built_in_readers : dependants; }
+  // The second exists once `NameTable::built_in_readers` has made it.
+  Dependants& readers(bool of_built_in) { return of_built_in ? *built_in_readers : dependants; }
 
   std::string_view text;
   PositionMap<Definition> definitions;
   Dependants dependants;
   // A name with a font prefix falls back on the built-in variable of its plain name, whatever the
   // worksheet has defined in between. Such readers are kept apart, here, and so are those that ask
-  // only whether a built-in variable of the name exists.
-  Dependants built_in_readers;
+  // only whether a built-in variable of the name exists. They have a block of their own, made for
+  // the first, which keeps what a wave and a step read of a name together.
+  Dependants* built_in_readers = nullptr;
   bool pruned = false;  // The table has forgotten it; the same text may stand for another now.
 };
 
@@ -93,6 +95,8 @@ class NameTable {
   Name* intern(std::string_view text);
   // Forgets a name once nobody defines or reads it.
   void prune(Name* name);
+  // Those of `name`'s readers that read its built-in variable alone, made when first wanted.
+  Name::Dependants& built_in_readers(Name* name);
   // Makes `name` the first that find tries: a step looks up the name that it has just read.
   void touch(Name* name) const { recent_ = name; }
 

@@ -41,7 +41,9 @@ class Wave {
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
       add_dependants(name->dependants.min_node(), stop);
-      add_dependants(name->built_in_readers.min_node(), nullptr);
+      if (name->built_in_readers != nullptr) {
+        add_dependants(name->built_in_readers->min_node(), nullptr);
+      }
     } else if (from != nullptr) {
       add_dependants(name->dependants.ceiling({from, nullptr}), stop);
     }
