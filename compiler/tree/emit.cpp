@@ -134,10 +134,7 @@ sLambda* EmitTree(asn_lambda* root, bool use_flow_graph) {
     ForEachLambda(root, [](asn_lambda* lambda) {
       // Without a copy or a loop, which tidying the jumps does not make, neither pass has anything
       // to do, and the graph would give back the code that it was made of.
-      const auto copies = [](Statement s) {
-        return s.target != nullptr && as<asn_variable>(s.value);
-      };
-      if (std::ranges::none_of(lambda->code, copies) &&
+      if (std::ranges::none_of(lambda->code, IsCopy) &&
           std::ranges::none_of(lambda->code, IsLoopHead)) {
         TidyJumps(lambda);
         return;

@@ -106,7 +106,7 @@ class Propagator {
     if (Has(statement, kCallNoReturn)) reachable_ = false;
     if (statement.target != nullptr) SetBoundValue(statement.target, statement.value);
     NotePacking(statement);
-    if (!open_loops_.empty() && statement.target != nullptr && as<asn_variable>(statement.value)) {
+    if (!open_loops_.empty() && IsCopy(statement)) {
       open_loops_.back().push_back(statement.target);
     }
     out_.push_back(statement);

@@ -50,6 +50,11 @@ inline bool IsLoopHead(Statement statement) {
   return label != nullptr && label->heads_loop;
 }
 
+// Whether the statement copies a variable into another.
+inline bool IsCopy(Statement statement) {
+  return statement.target != nullptr && as<asn_variable>(statement.value) != nullptr;
+}
+
 // Whether the statement is an application with the given flag.
 inline bool Has(Statement statement, CallFlags flag) {
   const asn_apply* call = as<asn_apply>(statement.value);

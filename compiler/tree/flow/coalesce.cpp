@@ -98,9 +98,8 @@ class Coalescer {
 
 void CoalesceCopies(flow_graph& graph) {
   // Without a copy into a variable there is nothing to coalesce.
-  const auto copies = [](Statement s) { return s.target != nullptr && as<asn_variable>(s.value); };
-  const auto has_copies = [&](const basic_block& block) {
-    return std::ranges::any_of(block.statements, copies);
+  const auto has_copies = [](const basic_block& block) {
+    return std::ranges::any_of(block.statements, IsCopy);
   };
   if (std::ranges::none_of(graph.blocks, has_copies)) return;
 
