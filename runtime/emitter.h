@@ -6,6 +6,8 @@
 // rewritten in place.
 #pragma once
 
+#include <span>
+
 #include "interfaces/collector.h"
 #include "runtime/opcodes.h"
 
@@ -58,5 +60,6 @@ void SetInstructionDestination(sOpCode* instruction, Operand target);
 
 // Every element of `instructions` is an instruction that is in no other vector.
 sAnyvalVec* AssembleCodeVector(IovAllocator* gc, sCons* instructions);
+sAnyvalVec* AssembleCodeVector(IovAllocator* gc, std::span<sAnyval* const> instructions);
 
 }  // namespace rekon

@@ -46,12 +46,10 @@ class Emitter {
       }
     }
 
-    ChainBuilder instructions(gc_);
-    int position = 0;
-    const auto add = [&](Statement statement) {
-      instructions.append(EmitStatement(statement));
-      ++position;
-    };
+    // In the arena, which the collector scans, until the code vector takes them over.
+    ArenaVector<sAnyval*> instructions;
+    instructions.reserve(lambda_->code.size() + 1);
+    const auto add = [&](Statement statement) { instructions.push_back(EmitStatement(statement)); };
     asn* origin = current_compilation->origin;
     const auto indexes = [](Statement statement) { return Has(statement, kCallIndexes); };
     if (origin != nullptr && std::ranges::any_of(lambda_->code, indexes)) {
@@ -59,9 +57,13 @@ class Emitter {
     }
     for (Statement statement : lambda_->code) {
       const asn_label* label = as<asn_label>(statement.value);
-      label != nullptr ? SetLabelNumber(labels_[label->number], position) : add(statement);
+      if (label != nullptr) {
+        SetLabelNumber(labels_[label->number], static_cast<int>(instructions.size()));
+      } else {
+        add(statement);
+      }
     }
-    return AssembleCodeVector(gc_, instructions.cells());
+    return AssembleCodeVector(gc_, instructions);
   }
 
   sAnyval* EmitStatement(Statement statement) {
