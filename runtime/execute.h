@@ -13,6 +13,8 @@
 
 namespace rekon {
 
+struct ParameterUse;
+
 // Runs compiled code, and is the call-back that built-in functions receive. Make one on the machine
 // stack for each evaluation, where the collector sees it. It takes no references.
 class Execute final : public IUfxToCore {
@@ -66,6 +68,7 @@ class Execute final : public IUfxToCore {
   HRESULT WithChain(Application apply, sAnyval* f, const sCons* arguments, sAnyval** out);
   sAnyval* ResolveEnvironment(sAnyval* choice) const;
   sAnyval* BindAndCall(sLambda& f, Environment* environment);
+  const ParameterUse* ParameterUses(sLambda& f);
 
   // Applying function values: apply.cpp, vectorize.cpp and calls.cpp. These throw, or answer a
   // value, which may be an error value.

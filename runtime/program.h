@@ -118,6 +118,8 @@ struct Step {
   const sOpCode* instruction;  // Null in the step that follows the last instruction.
 };
 
+struct ParameterUse;
+
 // What the decoder makes lives as long as its code vector, and the collector scans none of it but
 // this record: the steps, their argument lists and the constants are pointer-free memory, since the
 // instructions hold every record that they point to.
@@ -139,6 +141,10 @@ struct Program {
   // writes them, by bit; or every slot.
   std::uint64_t cleared;
   bool clears_all;
+  // What binding made of the parameters of the lambda that it last called with this code: they lie
+  // where the call looks next. Kept for as long as the lambdas it binds have those parameters.
+  const sCons* parameters;
+  const ParameterUse* parameter_uses;
 };
 
 // Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
