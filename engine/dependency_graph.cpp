@@ -41,9 +41,12 @@ Name* NameTable::intern(std::string_view text) {
     grow();
     slot = slot_of(text, hash);
   }
-  char* copy = gc_array<char>(alloc_, text.size() + 1);
+  // The text follows the name in its block: every search compares it.
+  if (text.size() > PTRDIFF_MAX - sizeof(Name) - 1) throw_gc_alloc_failure();
+  void* block = gc_allocate(alloc_, sizeof(Name) + text.size() + 1);
+  char* copy = static_cast<char*>(block) + sizeof(Name);
   text.copy(copy, text.size());
-  auto* name = gc_new<Name>(alloc_, alloc_, std::string_view(copy, text.size()));
+  auto* name = new (block) Name(alloc_, std::string_view(copy, text.size()));
   slots_[slot] = {hash, name};
   ++count_;
   return name;
