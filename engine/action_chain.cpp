@@ -10,27 +10,14 @@
 
 namespace rekon {
 
-class ActionChain::DepTrackingEnv final : public Environment {
- public:
-  DepTrackingEnv(NameTable& names, ActionChain* chain, Environment* inner)
-      : names_(names), chain_(chain), inner_(inner) {}
-
-  // The read is recorded first, so that an edit made while the answer is computed reaches it.
-  sAnyval* lookup(const char* name) override {
-    chain_->record_read(names_, defined_name(name));
-    if (const char* plain = skip_font_prefix(name); plain != name) {
-      chain_->record_read(names_, defined_name(plain), /*of_built_in=*/true);
-    }
-    return inner_->lookup(name);
+// The read is recorded first, so that an edit made while the answer is computed reaches it.
+sAnyval* ActionChain::DepTrackingEnv::lookup(const char* name) {
+  chain_->record_read(names_, defined_name(name));
+  if (const char* plain = skip_font_prefix(name); plain != name) {
+    chain_->record_read(names_, defined_name(plain), /*of_built_in=*/true);
   }
-
-  const Environment* inner() const { return inner_; }
-
- private:
-  NameTable& names_;
-  ActionChain* chain_;
-  Environment* inner_;
-};
+  return inner_->lookup(name);
+}
 
 Name::Dependants::Node* ActionChain::earlier_read(const Name::Dependants::Node* read) {
   return static_cast<Name::Dependants::Node*>(read->value.next);
@@ -47,7 +34,12 @@ Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, En
     if (tracker != nullptr && tracker->inner() == env) return tracker;
   }
   kept.latest_tracker = !kept.latest_tracker;
-  auto* tracker = gc_new<DepTrackingEnv>(alloc, names, this, env);
+  DepTrackingEnv* tracker;
+  if (!std::exchange(kept.first_tracker_made, true)) {
+    tracker = new (kept.first_tracker) DepTrackingEnv(names, this, env);
+  } else {
+    tracker = gc_new<DepTrackingEnv>(alloc, names, this, env);
+  }
   return kept.trackers[kept.latest_tracker] = tracker;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "engine/dependency_graph.h"
 
@@ -39,7 +40,21 @@ class ActionChain {
 
  private:
   friend class Scheduler;
-  class DepTrackingEnv;
+
+  // Records each lookup in `inner` as a read of this chain's.
+  class DepTrackingEnv final : public Environment {
+   public:
+    DepTrackingEnv(NameTable& names, ActionChain* chain, Environment* inner)
+        : names_(names), chain_(chain), inner_(inner) {}
+
+    sAnyval* lookup(const char* name) override;
+    const Environment* inner() const { return inner_; }
+
+   private:
+    NameTable& names_;
+    ActionChain* chain_;
+    Environment* inner_;
+  };
 
   // Of a whole sequence.
   enum class State : std::uint8_t {
@@ -79,6 +94,10 @@ class ActionChain {
     Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;
     std::array<Name*, 2> few_names = {};
+    // The first tracker lies here, beside what a run reads first. It is never made again in place:
+    // a tracker that is replaced may still be in use.
+    bool first_tracker_made = false;
+    alignas(DepTrackingEnv) std::byte first_tracker[sizeof(DepTrackingEnv)];
   };
   Kept& kept(IovAllocator* alloc);
 
