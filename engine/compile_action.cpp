@@ -1,5 +1,7 @@
 #include "engine/compile_action.h"
 
+#include <array>
+#include <span>
 #include <utility>
 
 #include "engine/definition_rewriting.h"
@@ -50,15 +52,21 @@ class CompileAction final : public DefiningAction {
 
   StepResult step(Environment* env) override {
     const Draft draft = *(draft_ != nullptr ? std::exchange(draft_, nullptr) : make_draft());
-    const sCons* known = names_to_bind(draft, env);
+    KnownValues values_in_env;
+    const sCons* known = names_to_bind(draft, env, values_in_env);
     if (known == nullptr) {
       sAnyval* code = context_.compile(draft.expression);
       return StepResult::continue_with(make_eval_action(context_, code, draft.bindings));
     }
     // The code of the call would see the names through the draft's bindings, as all its code does.
-    Environment* view =
-        draft.bindings != nullptr ? make_env_chain(context_.alloc, draft.bindings, env) : env;
-    if (Environment* values = recompilation_env(context_, known, draft.expression, view)) {
+    // Without them it sees what was just looked up.
+    Environment* view = env;
+    std::span<sAnyval* const> found = values_in_env.found();
+    if (draft.bindings != nullptr) {
+      view = make_env_chain(context_.alloc, draft.bindings, env);
+      found = {};
+    }
+    if (Environment* values = recompilation_env(context_, known, draft.expression, view, found)) {
       sAnyval* code = context_.compile_as_evaluated(draft.expression, values);
       Action* next = make_eval_action(context_, code, draft.bindings);
       return as_code(code) != nullptr ? StepResult::continue_with(next) : next->step(env);
@@ -92,15 +100,35 @@ class CompileAction final : public DefiningAction {
     return gc_new<Draft>(alloc, expression, is_plot, table, context_.free_names_of(expression));
   }
 
+  // The values of the names to bind, as they were looked up in the step's environment; where
+  // there are too many to keep here, none.
+  class KnownValues {
+   public:
+    void add(sAnyval* value) {
+      if (count_ < values_.size()) values_[count_] = value;
+      ++count_;
+    }
+    std::span<sAnyval* const> found() const {
+      if (count_ > values_.size()) return {};
+      return std::span(values_).first(count_);
+    }
+
+   private:
+    std::array<sAnyval*, 8> values_{};  // On the machine stack, where the collector sees them.
+    std::size_t count_ = 0;
+  };
+
   // A range stays a parameter, so that the evaluator can loop over it. Only a plot takes them all.
-  const sCons* names_to_bind(const Draft& draft, Environment* env) const {
+  const sCons* names_to_bind(const Draft& draft, Environment* env, KnownValues& values) const {
     if (draft.is_plot) return draft.parameters;
     ChainBuilder known(context_.alloc);
     for (sAnyval* parameter : elements(draft.parameters)) {
       const std::string_view name = looked_up_name(parameter);
-      if (lookup(context_.watched_built_ins, name) && !is<sRange>(value_part(lookup(env, name)))) {
-        known.append(parameter);
-      }
+      if (!lookup(context_.watched_built_ins, name)) continue;
+      sAnyval* value = lookup(env, name);
+      if (is<sRange>(value_part(value))) continue;
+      known.append(parameter);
+      values.add(value);
     }
     return known.cells();
   }

@@ -139,15 +139,17 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
 }
 
 Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
-                               sAnyval* expression, Environment* env) {
+                               sAnyval* expression, Environment* env,
+                               std::span<sAnyval* const> found) {
   if (!plain_form(context, parameters, expression)) return nullptr;
   const int count = list_length(parameters);
+  if (!found.empty() && std::ssize(found) != count) found = {};
   auto* rows = gc_array<TableEnv::Row>(context.alloc, count);
   // Each value as the form's code would be handed it, in the same order, and whole, as `-mkEnv`
   // keeps it. The marks on a name matter only to a value that is missing, an error or a range.
   for (int k = 0; const sAnyval* parameter : elements(parameters)) {
     const std::string_view name = looked_up_name(parameter);
-    sAnyval* value = lookup(env, name);
+    sAnyval* value = found.empty() ? lookup(env, name) : found[k];
     if (value == nullptr || is<sError>(value) || is<sRange>(value_part(value))) return nullptr;
     mark_shared(value);
     rows[k++] = {name, value};

@@ -9,6 +9,8 @@
 // compiled expression.
 #pragma once
 
+#include <span>
+
 #include "engine/action_context.h"
 
 namespace rekon {
@@ -31,8 +33,10 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
 // each parameter's value under its name. Null where running the code would do more than compile the
 // expression in it, which is where the form is not the plain one that emit_recompilation writes,
 // or where a value is missing, an error or a range. It looks the parameters up in `env` in the
-// code's order; where it answers null, running the code looks them up again.
+// code's order, unless `found` already holds what `env` answers for each; where it answers null,
+// running the code looks them up again.
 Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
-                               sAnyval* expression, Environment* env);
+                               sAnyval* expression, Environment* env,
+                               std::span<sAnyval* const> found = {});
 
 }  // namespace rekon
