@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/flow/jumps.h"
@@ -73,13 +74,34 @@ class Emitter {
       return EmitValueRef(gc_, Emitter(inner, this).emit(), destination, 0);
     }
     const Opcode opcode = as<asn_variable>(statement.value) ? Opcode::kLoad : Opcode::kQuote;
-    return EmitOpcode(gc_, opcode, make_chain(gc_, {EmitAtom(statement.value).word()}), destination,
-                      0);
+    asn* operand = statement.value;
+    sCons* operands = OperandChain({&operand, 1});
+    return KeepOperands(EmitOpcode(gc_, opcode, operands, destination, 0), operands);
+  }
+
+  // The chain of the operands' words, in the arena: an instruction takes most operands out of
+  // their chain, and only a list of them keeps it (see KeepOperands).
+  sCons* OperandChain(std::span<asn* const> atoms) const {
+    if (atoms.empty()) return nullptr;
+    auto* cells = static_cast<sCons*>(ArenaAlloc(atoms.size() * sizeof(sCons)));
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      cells[i] = {EmitAtom(atoms[i]).word(), i + 1 < atoms.size() ? &cells[i + 1] : nullptr};
+    }
+    return cells;
+  }
+
+  // An instruction that lists its operands keeps their chain, which must then outlive the arena.
+  sAnyval* KeepOperands(sAnyval* instruction, sCons* operands) const {
+    if (operands == nullptr || is<sError>(instruction)) return instruction;
+    sList* list = as<sList>(static_cast<sOpCode*>(instruction)->Params[0].value());
+    if (list != nullptr && list->_list == operands) {
+      list->_list = ChainBuilder(gc_).append_all(operands).cells();
+    }
+    return instruction;
   }
 
   sAnyval* EmitCall(const asn_apply& call, Operand destination) {
-    ChainBuilder arguments(gc_);
-    for (asn* argument : call.args) arguments.append(EmitAtom(argument).word());
+    sCons* arguments = OperandChain(call.args);
 
     const asn_function* function = as<asn_function>(call.head);
     sAnyval* head;
@@ -90,8 +112,10 @@ class Emitter {
       head = variable != nullptr ? Identifier(variable) : EmitAtom(call.head).word();
     }
     const bool unit_call = function != nullptr && function->signature.result == Part::kUnit;
-    sAnyval* instruction = EmitApply(gc_, head, arguments.cells(), destination, call.site.location,
-                                     call.vectorize, call.symbolic, unit_call);
+    sAnyval* instruction =
+        KeepOperands(EmitApply(gc_, head, arguments, destination, call.site.location,
+                               call.vectorize, call.symbolic, unit_call),
+                     arguments);
     if (!is<sError>(instruction)) return instruction;
     return EmitValueRef(gc_, instruction, Operand(), call.site.location);
   }
