@@ -12,7 +12,6 @@ namespace rekon {
 namespace {
 
 constexpr std::size_t kChunkSize = 16384;
-constexpr std::size_t kAlignment = alignof(void*);
 constexpr std::size_t kArenaLimit = std::size_t{1} << 29;
 
 struct Chunk {
@@ -21,12 +20,10 @@ struct Chunk {
 
 // Enough for most regions. Taking even one chunk for each would count as allocation, and bring on
 // a collection every few thousand regions.
-alignas(kAlignment) char first_chunk[kChunkSize];
+alignas(kArenaAlignment) char first_chunk[kChunkSize];
 
 struct Arena {
   Chunk* newest = nullptr;
-  char* free = first_chunk;
-  std::size_t room = kChunkSize;
   std::size_t total = 0;
 } arena;
 
@@ -36,23 +33,24 @@ void ArenaNewChunk(std::size_t needed) {
   void* memory = arena.total <= kArenaLimit ? heap::allocate_root(size) : nullptr;
   if (memory == nullptr) throw "out of memory";
   arena.newest = new (memory) Chunk{arena.newest};
-  arena.free = reinterpret_cast<char*>(arena.newest + 1);
-  arena.room = size - sizeof(Chunk);
+  arena_room = {reinterpret_cast<char*>(arena.newest + 1), size - sizeof(Chunk)};
 }
 
 }  // namespace
 
-void* ArenaAlloc(std::size_t size) {
-  size = (size + kAlignment - 1) / kAlignment * kAlignment;
-  if (size > arena.room) ArenaNewChunk(size);
-  arena.room -= size;
-  return std::exchange(arena.free, arena.free + size);
+constinit ArenaRoom arena_room{first_chunk, kChunkSize};
+
+void* ArenaAllocInNewChunk(std::size_t size) {
+  ArenaNewChunk(size);
+  arena_room.size -= size;
+  return std::exchange(arena_room.free, arena_room.free + size);
 }
 
 ArenaMark::~ArenaMark() {
-  std::memset(first_chunk, 0, arena.newest == nullptr ? kChunkSize - arena.room : kChunkSize);
+  std::memset(first_chunk, 0, arena.newest == nullptr ? kChunkSize - arena_room.size : kChunkSize);
   while (arena.newest != nullptr) GC_free(std::exchange(arena.newest, arena.newest->previous));
   arena = {};
+  arena_room = {first_chunk, kChunkSize};
 }
 
 }  // namespace rekon

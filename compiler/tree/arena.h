@@ -3,12 +3,31 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace rekon {
 
+// What is left of the newest chunk. Most allocations take from it, and are made where they are
+// asked for; only the one that does not fit goes out to fetch a chunk.
+struct ArenaRoom {
+  char* free;
+  std::size_t size;
+};
+extern ArenaRoom arena_room;
+
+inline constexpr std::size_t kArenaAlignment = alignof(void*);
+
+void* ArenaAllocInNewChunk(std::size_t size);
+
 // Throws the text "out of memory" when the compilation has grown beyond all reason.
-void* ArenaAlloc(std::size_t size);
+inline void* ArenaAlloc(std::size_t size) {
+  size = (size + kArenaAlignment - 1) / kArenaAlignment * kArenaAlignment;
+  if (size > arena_room.size) [[unlikely]]
+    return ArenaAllocInNewChunk(size);
+  arena_room.size -= size;
+  return std::exchange(arena_room.free, arena_room.free + size);
+}
 
 // Frees everything that was allocated during its life.
 class ArenaMark {
