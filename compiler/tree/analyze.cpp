@@ -79,20 +79,25 @@ class UseCounter {
   ScratchVector<Statement> needed_;
 };
 
-void Sweep(asn_lambda* lambda) {
+// Drops what is not needed, and then, innermost lambdas first, lists the free variables of each
+// lambda that is left and counts the definitions of its targets: one walk over the code of each.
+void SweepAndList(asn_lambda* lambda) {
   check_machine_stack();
-  for (Statement& statement : lambda->code) {
-    if (statement.target != nullptr && statement.target->use_count == 0) statement.target = nullptr;
-  }
-  const auto unneeded = [](Statement s) { return s.target == nullptr && IsDroppable(s); };
-  if (std::erase_if(lambda->code, unneeded) > 0) MarkChanged();
+  std::size_t kept = 0;
   for (Statement statement : lambda->code) {
-    if (asn_lambda* inner = as<asn_lambda>(statement.value)) Sweep(inner);
+    if (statement.target != nullptr && statement.target->use_count == 0) statement.target = nullptr;
+    if (statement.target == nullptr && IsDroppable(statement)) continue;
+    lambda->code[kept++] = statement;
   }
-}
+  if (kept < lambda->code.size()) {
+    lambda->code.resize(kept);
+    MarkChanged();
+  }
+  for (Statement statement : lambda->code) {
+    if (asn_lambda* inner = as<asn_lambda>(statement.value)) SweepAndList(inner);
+  }
 
-// A free variable's number is its place in the list.
-void FindFreeVariables(asn_lambda* lambda) {
+  // A free variable's number is its place in the list.
   const std::uint64_t listed = NewMark();
   for (Statement statement : lambda->code) {
     ForEachVariable(statement, [&](asn_variable* variable) {
@@ -101,6 +106,10 @@ void FindFreeVariables(asn_lambda* lambda) {
       variable->captured = true;
       lambda->free_variables.push_back(variable);
     });
+    asn_variable* target = statement.target;
+    if (target == nullptr) continue;
+    target->assigned = ++target->definitions > 1;
+    target->definition = target->assigned ? nullptr : statement.value;
   }
 }
 
@@ -108,16 +117,7 @@ void FindFreeVariables(asn_lambda* lambda) {
 
 void AnalyzeTree(asn_lambda* root) {
   UseCounter(root).Run();
-  Sweep(root);
-  ForEachLambda(root, [](asn_lambda* lambda) {
-    FindFreeVariables(lambda);
-    for (Statement statement : lambda->code) {
-      asn_variable* target = statement.target;
-      if (target == nullptr) continue;
-      target->assigned = ++target->definitions > 1;
-      target->definition = target->assigned ? nullptr : statement.value;
-    }
-  });
+  SweepAndList(root);
 }
 
 }  // namespace rekon
