@@ -62,10 +62,19 @@ void TidyJumps(asn_lambda* lambda) {
       has_labels = true;
     }
   }
+  // Code without labels, as most small code is, has no jump: all there is to tidy is what follows
+  // an exit.
+  if (!has_labels) {
+    const auto exit =
+        std::ranges::find_if(original, [](Statement s) { return Has(s, kCallNoReturn); });
+    if (exit == original.end() || exit + 1 == original.end()) return;
+    original.erase(exit + 1, original.end());
+    return MarkChanged();
+  }
   // A jump to a return is that return. Each copy is a node of its own, for the passes that change
-  // operands in place. Code without labels, as most small code is, has neither.
-  std::unordered_map<const asn_label*, const asn_apply*> returns;
-  if (has_labels) returns = ReturnsAfterLabels(original);
+  // operands in place.
+  const std::unordered_map<const asn_label*, const asn_apply*> returns =
+      ReturnsAfterLabels(original);
   bool copied = false;
 
   // One pass will do: the only jumps that lead backwards close loops that are entered from above.
@@ -91,8 +100,7 @@ void TidyJumps(asn_lambda* lambda) {
     reachable = !Has(statement, kCallNoReturn);
   }
   const auto unused = [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; };
-  const std::size_t size =
-      has_labels ? std::remove_if(kept.begin(), kept.end(), unused) - kept.begin() : kept.size();
+  const std::size_t size = std::remove_if(kept.begin(), kept.end(), unused) - kept.begin();
 
   if (size == original.size() && !copied) return;
   original.resize(size);
