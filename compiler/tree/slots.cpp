@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/tree/compilation.h"
+#include "compiler/tree/flow/jumps.h"
 #include "compiler/tree/flow/lifetimes.h"
 #include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
@@ -12,9 +13,10 @@
 namespace rekon {
 
 int AssignSlots(asn_lambda* lambda) {
-  flow_graph graph(lambda);
+  // Only where the blocks start matters here, which the code shows as well as a graph of it would.
+  TidyJumps(lambda);
   ScratchVector<Lifetime> lifetimes;
-  FindLifetimes(graph, lifetimes);
+  FindLifetimes(lambda->code, lifetimes);
   int size = 0;
   for (asn_variable* parameter : lambda->parameters) parameter->slot = ++size;
 
@@ -33,11 +35,10 @@ int AssignSlots(asn_lambda* lambda) {
       vacant.push_back(variable->slot);
     }
   };
-  for (const basic_block& block : graph.blocks) {
-    for (Statement statement : block.statements) {
-      ForEachVariable(statement, place);
-      ++position;
-    }
+  for (Statement statement : lambda->code) {
+    if (statement.value->kind == NodeKind::kLabel) continue;
+    ForEachVariable(statement, place);
+    ++position;
   }
   if (size >= Operand::kSlotLimit) ThrowCompileError("too many variables");
   return size;

@@ -1,25 +1,58 @@
 #include "compiler/tree/flow/lifetimes.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "compiler/tree/statements.h"
 
 namespace rekon {
+
+namespace {
+
+// Notes the variables of a statement at `position` of a block that starts at `block_start`.
+void Mention(Statement statement, int position, int block_start, std::vector<Lifetime>& lifetimes) {
+  const auto mention = [&](const asn_variable* variable, bool assigns) {
+    Lifetime& life = lifetimes[variable->number];
+    if (life.first < 0) life = {position, position, assigns && !variable->captured};
+    life.last = position;
+    life.is_temporary = life.is_temporary && life.first >= block_start;
+  };
+  ForEachUse(statement, [&](const asn_variable* variable) { mention(variable, false); });
+  if (statement.target != nullptr) mention(statement.target, true);
+}
+
+}  // namespace
 
 void FindLifetimes(flow_graph& graph, std::vector<Lifetime>& lifetimes) {
   lifetimes.assign(graph.NumberVariables(), Lifetime{});
   int position = 0;
   for (const basic_block& block : graph.blocks) {
     const int block_start = position;
-    const auto mention = [&](const asn_variable* variable, bool assigns) {
-      Lifetime& life = lifetimes[variable->number];
-      if (life.first < 0) life = {position, position, assigns && !variable->captured};
-      life.last = position;
-      life.is_temporary = life.is_temporary && life.first >= block_start;
-    };
     for (Statement statement : block.statements) {
-      ForEachUse(statement, [&](const asn_variable* variable) { mention(variable, false); });
-      if (statement.target != nullptr) mention(statement.target, true);
-      ++position;
+      Mention(statement, position++, block_start, lifetimes);
     }
+  }
+}
+
+void FindLifetimes(const ArenaVector<Statement>& code, std::vector<Lifetime>& lifetimes) {
+  const std::uint64_t numbered = NewMark();
+  int count = 0;
+  for (Statement statement : code) {
+    ForEachVariable(statement, [&](asn_variable* variable) {
+      if (std::exchange(variable->mark, numbered) != numbered) variable->number = count++;
+    });
+  }
+  lifetimes.assign(count, Lifetime{});
+  // A label starts a block, and so does the statement after one that may jump and may go on.
+  int position = 0;
+  int block_start = 0;
+  for (Statement statement : code) {
+    if (statement.value->kind == NodeKind::kLabel) {
+      block_start = position;
+      continue;
+    }
+    Mention(statement, position++, block_start, lifetimes);
+    if (!Has(statement, kCallNoReturn) && Has(statement, kCallEndsBlock)) block_start = position;
   }
 }
 

@@ -16,4 +16,8 @@ struct Lifetime {
 // Numbers the variables of the graph, and puts their lifetimes in `lifetimes`, by number.
 void FindLifetimes(flow_graph& graph, std::vector<Lifetime>& lifetimes);
 
+// The same for tidy code, cut into blocks where its graph would be, and numbered as the graph would
+// number it, without the graph.
+void FindLifetimes(const ArenaVector<Statement>& code, std::vector<Lifetime>& lifetimes);
+
 }  // namespace rekon
