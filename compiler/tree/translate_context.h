@@ -42,7 +42,12 @@ struct Exit {
 
 // What has been translated so far. The lists are in the order of translation.
 struct Translation {
-  std::unordered_map<const sIdentifier*, asn_variable*> variables;
+  // In the arena: most programs name few variables, and taking heap memory for each would cost
+  // more than looking it up.
+  std::unordered_map<const sIdentifier*, asn_variable*, std::hash<const sIdentifier*>,
+                     std::equal_to<const sIdentifier*>,
+                     ArenaAllocator<std::pair<const sIdentifier* const, asn_variable*>>>
+      variables;
   ScratchVector<asn_variable*> references;
   ScratchVector<Exit> exits;
   int while_loops = 0;
