@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <span>
 
 #include "compiler/tree/compilation.h"
@@ -40,10 +41,18 @@ class Emitter {
 
  private:
   sAnyvalVec* EmitBody() {
+    // The numbers of the labels are in the arena, as assembling the code puts the positions that
+    // they come to hold in their place.
+    const auto is_label = [](Statement statement) { return as<asn_label>(statement.value); };
+    const std::size_t label_count = std::ranges::count_if(lambda_->code, is_label);
+    if (label_count > 0) {
+      labels_ = {static_cast<sComplex*>(ArenaAlloc(label_count * sizeof(sComplex))), label_count};
+    }
+    int labels = 0;
     for (Statement statement : lambda_->code) {
       if (asn_label* label = as<asn_label>(statement.value)) {
-        label->number = static_cast<int>(labels_.size());
-        labels_.push_back(MakeLabelNumber(gc_));
+        SetComplex(&labels_[labels], 0, 0);
+        label->number = labels++;
       }
     }
 
@@ -59,12 +68,37 @@ class Emitter {
     for (Statement statement : lambda_->code) {
       const asn_label* label = as<asn_label>(statement.value);
       if (label != nullptr) {
-        SetLabelNumber(labels_[label->number], static_cast<int>(instructions.size()));
+        SetLabelNumber(&labels_[label->number], static_cast<int>(instructions.size()));
       } else {
         add(statement);
       }
     }
+    if (label_count > 0) KeepLabelNumbers(instructions);
     return AssembleCodeVector(gc_, instructions);
+  }
+
+  // Assembling the code puts its position in the place of the label number that a jump leads to.
+  // A label number anywhere else stays, and so must outlive the arena.
+  void KeepLabelNumbers(std::span<sAnyval* const> instructions) const {
+    const auto kept = [&](sAnyval* word) -> sAnyval* {
+      const auto address = reinterpret_cast<std::uintptr_t>(word);
+      const auto first = reinterpret_cast<std::uintptr_t>(labels_.data());
+      if (address < first || address >= first + labels_.size_bytes()) return word;
+      return make_number(gc_, static_cast<sComplex*>(word)->data);
+    };
+    for (sAnyval* element : instructions) {
+      sOpCode& instruction = *static_cast<sOpCode*>(element);
+      const bool jumps =
+          TraitsOf(OpcodeOf(instruction)).jumps && is<sComplex>(instruction.Params[0].value());
+      for (Operand& operand : std::span(instruction.Params).subspan(jumps)) {
+        if (operand.value() != nullptr) operand = kept(operand.value());
+      }
+      if (sList* list = as<sList>(instruction.Params[0].value())) {
+        for (sCons* cell = list->_list; cell != nullptr; cell = cell->_tl) {
+          if (Operand(cell->_hd).value() != nullptr) cell->_hd = kept(cell->_hd);
+        }
+      }
+    }
   }
 
   sAnyval* EmitStatement(Statement statement) {
@@ -124,7 +158,7 @@ class Emitter {
     if (asn_variable* variable = as<asn_variable>(atom)) {
       return variable->owner == lambda_ ? Operand(variable->slot) : Identifier(variable);
     }
-    if (const asn_label* label = as<asn_label>(atom)) return labels_[label->number];
+    if (const asn_label* label = as<asn_label>(atom)) return &labels_[label->number];
     if (const asn_anyval* literal = as<asn_anyval>(atom)) return literal->value;
     sFunction* function = FunctionValue(*as<asn_function>(atom));
     if (function == nullptr) throw "up";
@@ -150,7 +184,7 @@ class Emitter {
   asn_lambda* lambda_;
   const Emitter* outer_;
   IovAllocator* gc_ = current_compilation->gc;
-  ArenaVector<sComplex*> labels_;
+  std::span<sComplex> labels_;
 };
 
 }  // namespace
