@@ -54,6 +54,14 @@ TEST(Emitter, EncodesOperandsAndResolvesLabels) {
   EXPECT_EQ(code.elements()[0].integer(), 3);
 }
 
+// A position as large as a slot number can be is still a position, not the address of a value.
+TEST(Emitter, ShowsAFarJumpByItsPosition) {
+  sComplex* label = MakeLabelNumber(gc());
+  SetLabelNumber(label, 40000);
+  sAnyval* jump = EmitOpcode(gc(), Opcode::kBranch, make_chain(gc(), {label}), {}, 0);
+  EXPECT_EQ(Disassemble(*AssembleCodeVector(gc(), make_chain(gc(), {jump}))), "0: branch @40000\n");
+}
+
 TEST(Emitter, RefersToAValueByItsKind) {
   const auto opcode = [](Operand value) { return OpcodeOf(*EmitValueRef(gc(), value, {}, 0)); };
   EXPECT_EQ(opcode(number(1)), Opcode::kQuote);
