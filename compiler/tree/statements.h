@@ -1,6 +1,9 @@
 // Ways to look at normalised code that every pass shares.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+
 #include "compiler/tree/nodes.h"
 #include "platform/values/machine_stack.h"
 
@@ -34,6 +37,21 @@ void ForEachVariable(Statement statement, Visit visit) {
   ForEachUse(statement, visit);
   if (statement.target != nullptr) visit(statement.target);
 }
+
+// Numbers the variables of the statements that it is shown, from 0, in the order first met.
+class VariableNumbering {
+ public:
+  void operator()(Statement statement) {
+    ForEachVariable(statement, [this](asn_variable* variable) {
+      if (std::exchange(variable->mark, mark_) != mark_) variable->number = count_++;
+    });
+  }
+  int count() const { return count_; }
+
+ private:
+  std::uint64_t mark_ = NewMark();
+  int count_ = 0;
+};
 
 // Calls `visit` with every lambda inside `lambda`, innermost first, and then with `lambda`.
 template <class Visit>

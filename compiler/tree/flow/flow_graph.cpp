@@ -61,17 +61,11 @@ void flow_graph::FindHandlers() {
 
 int flow_graph::NumberVariables() {
   if (variable_count_ >= 0) return variable_count_;
-  const std::uint64_t numbered = NewMark();
-  int count = 0;
-  const auto number = [&](asn_variable* variable) {
-    if (variable->mark == numbered) return;
-    variable->mark = numbered;
-    variable->number = count++;
-  };
+  VariableNumbering number;
   for (const basic_block& block : blocks) {
-    for (Statement statement : block.statements) ForEachVariable(statement, number);
+    for (Statement statement : block.statements) number(statement);
   }
-  return variable_count_ = count;
+  return variable_count_ = number.count();
 }
 
 void flow_graph::generate() const {

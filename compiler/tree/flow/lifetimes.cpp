@@ -1,8 +1,5 @@
 #include "compiler/tree/flow/lifetimes.h"
 
-#include <cstdint>
-#include <utility>
-
 #include "compiler/tree/statements.h"
 
 namespace rekon {
@@ -35,14 +32,9 @@ void FindLifetimes(flow_graph& graph, std::vector<Lifetime>& lifetimes) {
 }
 
 void FindLifetimes(const ArenaVector<Statement>& code, std::vector<Lifetime>& lifetimes) {
-  const std::uint64_t numbered = NewMark();
-  int count = 0;
-  for (Statement statement : code) {
-    ForEachVariable(statement, [&](asn_variable* variable) {
-      if (std::exchange(variable->mark, numbered) != numbered) variable->number = count++;
-    });
-  }
-  lifetimes.assign(count, Lifetime{});
+  VariableNumbering number;
+  for (Statement statement : code) number(statement);
+  lifetimes.assign(number.count(), Lifetime{});
   // A label starts a block, and so does the statement after one that may jump and may go on.
   int position = 0;
   int block_start = 0;
