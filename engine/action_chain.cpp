@@ -13,9 +13,7 @@ namespace rekon {
 // The read is recorded first, so that an edit made while the answer is computed reaches it.
 sAnyval* ActionChain::DepTrackingEnv::lookup(const char* name) {
   chain_->record_read(names_, defined_name(name));
-  if (const char* plain = skip_font_prefix(name); plain != name) {
-    chain_->record_read(names_, defined_name(plain), /*of_built_in=*/true);
-  }
+  chain_->record_read_of_plain_name(names_, name);
   return inner_->lookup(name);
 }
 
@@ -45,6 +43,10 @@ Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, En
 
 void ActionChain::record_built_in_read(NameTable& names, const char* name) {
   record_read(names, defined_name(name), /*of_built_in=*/true);
+  record_read_of_plain_name(names, name);
+}
+
+void ActionChain::record_read_of_plain_name(NameTable& names, const char* name) {
   if (const char* plain = skip_font_prefix(name); plain != name) {
     record_read(names, defined_name(plain), /*of_built_in=*/true);
   }

@@ -71,6 +71,8 @@ class ActionChain {
   // Of the name `text`, or with `of_built_in` of its built-in variable alone. Returns the name,
   // which becomes the first that `names` tries.
   Name* record_read(NameTable& names, std::string_view text, bool of_built_in = false);
+  // A name with a font prefix also reads the built-in variable of its plain name.
+  void record_read_of_plain_name(NameTable& names, const char* name);
   // The names of `inputs`, which the action has just given: null for one that is not known. The
   // count goes to `count`.
   Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs,
