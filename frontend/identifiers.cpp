@@ -28,7 +28,8 @@ constexpr std::string_view kWriteFunctions[] = {"WRITE",     "WRITEWAV",  "WRITE
                                                 "WRITE_HSV", "WRITE_BMP", "WRITE_RGB"};
 
 std::string_view nameWithoutFontPrefix(const sIdentifier* identifier) {
-  return skip_font_prefix(identifier->_name->data.val);
+  const std::string_view name = identifier->name();
+  return name.substr(skip_font_prefix(name.data()) - name.data());
 }
 
 }  // namespace

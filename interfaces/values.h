@@ -29,23 +29,30 @@ constexpr bool is_bare_zero(const sAnyval* value) {
   return is<sComplex>(value) && as<sComplex>(value)->data == scalar_val{0, 0};
 }
 
-// `val` is NUL-terminated. Whether `len` counts the NUL is up to the record's maker.
+// `val` is NUL-terminated, with no NUL before its end. Whether `len` counts the NUL is up to the
+// record's maker.
 struct string_val {
   const char* val;
   int len;
+
+  // The characters before the NUL, found without looking for it.
+  constexpr std::string_view text() const {
+    const auto length = static_cast<std::size_t>(len);
+    return {val, length > 0 && val[length - 1] == '\0' ? length - 1 : length};
+  }
 };
 
 struct sString : Record<Str> {
   string_val data;
 
-  std::string_view text() const { return data.val; }
+  std::string_view text() const { return data.text(); }
 };
 
 // A result of the symbolic engine, as text.
 struct sSymbolicExpression : Record<SymExpr> {
   string_val data;
 
-  std::string_view text() const { return data.val; }
+  std::string_view text() const { return data.text(); }
 };
 
 // A number kept as decimal texts.

@@ -9,7 +9,8 @@ namespace rekon {
 namespace {
 
 sString* lasting_string(std::string_view text) {
-  return new sString{{}, {strndup(text.data(), text.size()), static_cast<int>(text.size())}};
+  const char* characters = strndup(text.data(), text.size());
+  return new sString{{}, {characters, static_cast<int>(std::strlen(characters))}};
 }
 
 sCons* lasting_names(std::string_view names) {

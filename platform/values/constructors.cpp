@@ -9,9 +9,11 @@
 namespace rekon {
 namespace {
 
-// The characters follow the record in one block, which comes zeroed and so ends them.
+// The characters follow the record in one block, which comes zeroed and so ends them. A NUL
+// within `text` ends them too.
 template <class T>
 T* make_text(IovAllocator* gc, std::string_view text) {
+  text = text.substr(0, text.find('\0'));
   if (text.size() >= INT_MAX) throw_gc_alloc_failure();
   char* block = gc_array<char>(gc, sizeof(T) + text.size() + 1);
   char* characters = block + sizeof(T);

@@ -25,12 +25,26 @@ UnitTable table_of(int system) {
   return table != nullptr ? *table : UnitTable{};
 }
 
+// Whether the row's name sorts before `name`, as their texts do. It goes a character at a time, so
+// that a search need not measure every name that it passes.
+bool sorts_before(const UnitRow& row, std::string_view name) {
+  const char* own = row.name;
+  for (const char c : name) {
+    if (*own == '\0') return true;
+    if (*own != c) return static_cast<unsigned char>(*own) < static_cast<unsigned char>(c);
+    ++own;
+  }
+  return false;
+}
+
 // -1 when there is none.
 int row_named(int system, const char* name) {
   if (name == nullptr) return -1;
   const UnitTable table = table_of(system);
-  const auto row = std::ranges::lower_bound(table, std::string_view(name), {}, name_of);
-  return row != table.end() && name_of(*row) == name ? static_cast<int>(row - table.begin()) : -1;
+  const std::string_view wanted(name);
+  const auto row = std::partition_point(
+      table.begin(), table.end(), [=](const UnitRow& row) { return sorts_before(row, wanted); });
+  return row != table.end() && name_of(*row) == wanted ? static_cast<int>(row - table.begin()) : -1;
 }
 
 // Null when the system or the dimension does not exist.

@@ -156,6 +156,17 @@ TEST(Units, AreDividedOutOfEveryKindOfValue) {
   EXPECT_EQ(show(mixed), "[0+4i 6 kg \"a\"]");
 }
 
+TEST(Texts, EndAtTheirFirstNulWhetherOrNotTheLengthCountsIt) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(aString::mk(gc(), "ab\0cd"sv)->text(), "ab");
+  EXPECT_EQ(aString::mk(gc(), ""sv)->text(), "");
+  EXPECT_EQ(aSymbolicExpression::mk(gc(), "x+1"sv)->text(), "x+1");
+  constexpr char kCounted[] = "name";
+  EXPECT_EQ((string_val{kCounted, sizeof kCounted}).text(), "name");
+  EXPECT_EQ((string_val{kCounted, sizeof kCounted - 1}).text(), "name");
+  EXPECT_EQ((string_val{"", 1}).text(), "");
+}
+
 TEST(Numbers, NonintSaysWhatIsWrong) {
   const std::pair<double, IntegerTest> cases[] = {{-7, kInteger},
                                                   {2.99999999999, kInteger},

@@ -38,6 +38,13 @@ TEST_F(Units, EveryRowIsEnumeratedAndFoundByName) {
          name = text(&ICoreUnits::get_next_unit, system, 0), ++row) {
       EXPECT_EQ(number(&ICoreUnits::find_built_in_unit, system, name.c_str()), row);
       EXPECT_EQ(text(&ICoreUnits::get_unit_string_from_number, system, row), name);
+      // A name that another extends, or that extends another, is found as itself or not at all.
+      for (const std::string& near : {name.substr(0, name.size() - 1), name + "s", name + "\x7f"}) {
+        const int found = number(&ICoreUnits::find_built_in_unit, system, near.c_str());
+        if (found >= 0) {
+          EXPECT_EQ(text(&ICoreUnits::get_unit_string_from_number, system, found), near);
+        }
+      }
     }
     EXPECT_EQ(row, counts[system]);
     EXPECT_EQ(text(&ICoreUnits::find_unit, system, row), "null");
