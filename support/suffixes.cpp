@@ -26,7 +26,8 @@ sIdentifier* identifier_with_name(IovAllocator* alloc, const sIdentifier* identi
                                   NameTransform transform) {
   sString* old_name = identifier->_name;
   const char* name = transform(alloc, old_name->data.val);
-  return aIdentifier::mk(alloc, name == old_name->data.val ? old_name : aString::mk(alloc, name),
+  return aIdentifier::mk(alloc,
+                         name == old_name->data.val ? old_name : aString::shared(alloc, name),
                          identifier->_error);
 }
 

@@ -25,7 +25,7 @@ class SourceCompiler::MarkedName {
 
   // A text that the collector keeps: that of the name itself, while it has no marks.
   sString* string(IovAllocator* alloc) const {
-    return marked_.empty() ? name_->_name : aString::mk(alloc, marked_);
+    return marked_.empty() ? name_->_name : aString::shared(alloc, marked_);
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "platform/values/constructors.h"
 
+#include <array>
 #include <climits>
+#include <functional>
 
 #include "platform/values/cells.h"
 #include "platform/values/chains.h"
@@ -35,8 +37,16 @@ sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, LocationTag tag) {
   return gc_record<sIdentifier>(gc, tag, name, int{kIdentifierUnresolved});
 }
 
+// The same few names are spelled over and over, by documents and by the compiler.
+sString* aString::shared(IovAllocator* gc, std::string_view text) {
+  static constinit std::array<sString*, 512> recent{};
+  sString*& made = recent[std::hash<std::string_view>()(text) % recent.size()];
+  if (made == nullptr || made->text() != text) made = mk(gc, text);
+  return made;
+}
+
 sIdentifier* aIdentifier::mk(IovAllocator* gc, std::string_view name, LocationTag tag) {
-  return mk(gc, aString::mk(gc, name), tag);
+  return mk(gc, aString::shared(gc, name), tag);
 }
 
 sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, sLocalDef place, LocationTag tag) {

@@ -39,6 +39,8 @@ inline sComplex* make_number(IovAllocator* gc, double real, double imaginary = 0
 // Texts are copied.
 struct aString {
   static sString* mk(IovAllocator* gc, std::string_view text);
+  // Texts are never changed, so one may stand for all of its spelling: this may be one made before.
+  static sString* shared(IovAllocator* gc, std::string_view text);
 };
 
 struct aSymbolicExpression {

@@ -20,14 +20,6 @@ constexpr char kBadPair[] = "a pair has one form on each side of its dot";
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool ends_word(char c) { return is_blank(c) || c == '(' || c == ')' || c == ';' || c == '"'; }
 
-// A document spells the same few names over and over, and they can share their texts.
-sString* name_text(IovAllocator* gc, std::string_view name) {
-  static constinit std::array<sString*, 512> recent{};
-  sString*& text = recent[std::hash<std::string_view>()(name) % recent.size()];
-  if (text == nullptr || text->text() != name) text = aString::mk(gc, name);
-  return text;
-}
-
 // Unwinds the lists that are open when one lies too deep.
 struct TooDeep {};
 
@@ -149,7 +141,7 @@ sAnyval* Reader::read_atom() {
     return value;
   }
   if (!making_) return &kChecked;
-  return aIdentifier::mk(gc_, name_text(gc_, word), tag_at(start));
+  return aIdentifier::mk(gc_, word, tag_at(start));
 }
 
 // A backslash that escapes nothing stands for itself.
