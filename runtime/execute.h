@@ -68,7 +68,8 @@ class Execute final : public IUfxToCore {
   HRESULT WithChain(Application apply, sAnyval* f, const sCons* arguments, sAnyval** out);
   sAnyval* ResolveEnvironment(sAnyval* choice) const;
   sAnyval* BindAndCall(sLambda& f, Environment* environment);
-  const ParameterUse* ParameterUses(sLambda& f);
+  // No uses, not even an empty list of them, when a parameter is something other than a name.
+  std::span<const ParameterUse> ParameterUses(sLambda& f);
 
   // Applying function values: apply.cpp, vectorize.cpp and calls.cpp. These throw, or answer a
   // value, which may be an error value.

@@ -145,6 +145,7 @@ struct Program {
   // where the call looks next. Kept for as long as the lambdas it binds have those parameters.
   const sCons* parameters;
   const ParameterUse* parameter_uses;
+  int parameter_count;  // Of `parameter_uses`.
 };
 
 // Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
