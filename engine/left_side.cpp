@@ -65,7 +65,7 @@ void LeftSide::analyze_lhs(sAnyval* target) {
   check_machine_stack();
   if (const auto* identifier = as<sIdentifier>(target)) {
     const std::string_view name = identifier->name();
-    if (array_names_.contains(name) || !identifier_names_.insert(name).second) return;
+    if (array_names_.contains(name) || !identifier_names_.insert(name)) return;
     identifiers_ = Cons::mk(alloc_, target, identifiers_);
   } else if (const auto matrix = matrix_form(target)) {
     matrix->for_each_cell([&](sAnyval* cell, int) { analyze_lhs(cell); });
@@ -73,7 +73,7 @@ void LeftSide::analyze_lhs(sAnyval* target) {
     const std::string_view name = part->array->name();
     if (identifier_names_.contains(name)) return;
     indices_.append_all(part->indices->_list);
-    if (!array_names_.insert(name).second) return;
+    if (!array_names_.insert(name)) return;
     arrays_ = Cons::mk(alloc_, part->array, arrays_);
     first_indices_ = Cons::mk(alloc_, part->indices, first_indices_);
   } else if (target != nullptr) {

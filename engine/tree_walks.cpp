@@ -30,7 +30,7 @@ void VariableCollector::search(sAnyval* expression) {
   sList* indices = nullptr;
   if (const auto* identifier = as<sIdentifier>(expression)) {
     const std::string_view name = identifier->name();
-    if (name != dotdot_STRING && seen_.insert(name).second) found_.append(expression);
+    if (name != dotdot_STRING && seen_.insert(name)) found_.append(expression);
   } else if (sexp_match(expression, "(-SUBSCRIPT %a %l)", &array, &indices) && indices != nullptr) {
     search(array);
     search_all(indices->_list);
