@@ -29,10 +29,10 @@ class Builder {
   // and `list` alone. Their frames are kept small by doing the rest out of line, so that a text as
   // deep as a sheet may be fits on the stack, of an instrumented build too.
   sAnyval* datum(int depth = 0) {
-    if (take_after_blanks("(")) return list(/*back_quoted=*/false, deeper(depth));
-    if (take("'")) return quoted(datum(deeper(depth)));
-    if (take("`")) {
-      require(take_after_blanks("("));
+    if (take_after_blanks('(')) return list(/*back_quoted=*/false, deeper(depth));
+    if (take('\'')) return quoted(datum(deeper(depth)));
+    if (take('`')) {
+      require(take_after_blanks('('));
       return list(/*back_quoted=*/true, deeper(depth));
     }
     return atom();
@@ -49,13 +49,11 @@ class Builder {
   [[noreturn, gnu::noinline]] static void refuse_depth() { throw "nested too deeply"; }
 
   // The cursor's own calls, out of line.
-  [[gnu::noinline]] bool take(std::string_view text) { return cursor_.take(text); }
-  [[gnu::noinline]] bool take_after_blanks(std::string_view text) {
-    return cursor_.take_after_blanks(text);
-  }
+  [[gnu::noinline]] bool take(char c) { return cursor_.take(c); }
+  [[gnu::noinline]] bool take_after_blanks(char c) { return cursor_.take_after_blanks(c); }
 
   [[gnu::noinline]] sAnyval* atom() {
-    if (cursor_.take("%")) return hole();
+    if (cursor_.take('%')) return hole();
     if (starts_number(cursor_.rest())) return number(cursor_.take_until(" )"));
     const std::string_view name = cursor_.take_until(" .)");
     require(!name.empty());
@@ -76,18 +74,18 @@ class Builder {
   // The rest of a list or pair, after its "(".
   sAnyval* list(bool back_quoted, int depth) {
     ChainBuilder read(alloc_);
-    while (!take_after_blanks(")")) {
-      if (take(".")) {
+    while (!take_after_blanks(')')) {
+      if (take('.')) {
         require(list_length(read.cells()) == 1);
         sAnyval* second = back_quoted ? quoted(datum(depth)) : datum(depth);
-        require(take_after_blanks(")"));
+        require(take_after_blanks(')'));
         return pair(read.cells()->_hd, second);
       }
-      if (take("^")) {
+      if (take('^')) {
         splice(read, datum(depth));
         continue;
       }
-      const bool unquoted = take(",");
+      const bool unquoted = take(',');
       require(back_quoted || !unquoted);
       sAnyval* element = datum(depth);
       append(read, back_quoted && !unquoted ? quoted(element) : element);
@@ -120,11 +118,11 @@ class Builder {
 
   // The rest of a directive, after its "%".
   sAnyval* hole() {
-    if (cursor_.take("a")) return argument<sAnyval*>();
-    if (cursor_.take("m")) return matrix_to_expr(alloc_, argument<sAnyval*>(), false);
+    if (cursor_.take('a')) return argument<sAnyval*>();
+    if (cursor_.take('m')) return matrix_to_expr(alloc_, argument<sAnyval*>(), false);
     // The list shares the caller's cells, and nobody writes through a list.
-    if (cursor_.take("c")) return aList::mk(alloc_, const_cast<sCons*>(argument<const sCons*>()));
-    require(cursor_.take("s"));
+    if (cursor_.take('c')) return aList::mk(alloc_, const_cast<sCons*>(argument<const sCons*>()));
+    require(cursor_.take('s'));
     return aIdentifier::mk(alloc_, argument<const char*>());
   }
 

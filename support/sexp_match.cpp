@@ -29,7 +29,7 @@ class matcher {
 
   // Matches the pattern at the reading position, and on success moves past it.
   bool match(sAnyval* value) {
-    if (cursor_.take_after_blanks("(")) {
+    if (cursor_.take_after_blanks('(')) {
       check_machine_stack();  // As deep as the pattern goes, however deep the value.
       return is<sList>(value) && match_cells(as<sList>(value)->_list);
     }
@@ -60,7 +60,7 @@ class matcher {
 
   // Passes over one pattern and its targets.
   void skip_pattern() {
-    if (cursor_.take("(")) {
+    if (cursor_.take('(')) {
       check_machine_stack();
       while (!take_list_end()) skip_pattern();
     } else if (take_word().starts_with('%')) {
@@ -86,7 +86,7 @@ class matcher {
     return target;
   }
 
-  bool take_list_end() { return cursor_.take_after_blanks(")") || cursor_.rest().empty(); }
+  bool take_list_end() { return cursor_.take_after_blanks(')') || cursor_.rest().empty(); }
   std::string_view take_word() { return cursor_.take_until(" ()"); }
 
   TextCursor cursor_;

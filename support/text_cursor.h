@@ -18,11 +18,17 @@ class TextCursor {
     rest_.remove_prefix(text.size());
     return true;
   }
+  bool take(char c) {
+    if (rest_.empty() || rest_.front() != c) return false;
+    rest_.remove_prefix(1);
+    return true;
+  }
 
   // The blanks are passed in any case.
-  bool take_after_blanks(std::string_view text) {
-    while (take(" ") || take("\t")) continue;
-    return take(text);
+  bool take_after_blanks(char c) {
+    while (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t'))
+      rest_.remove_prefix(1);
+    return take(c);
   }
 
   // Everything up to the first of the characters `stops`, or to the end.
