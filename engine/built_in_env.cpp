@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/marks.h"
@@ -37,7 +39,20 @@ class BuiltInEnv final : public Environment {
                             make_number(alloc_, magnitude));
   }
 
+  // The manager keeps the first function of each name for the life of the process, so a name that
+  // was found once is found again, as the same function. One that was not may be found later.
   sAnyval* function(std::string_view name) {
+    FoundFunction& remembered = found_[std::hash<std::string_view>()(name) % found_.size()];
+    if (remembered.value != nullptr && remembered.name() == name) return remembered.value;
+    sAnyval* value = look_up_function(name);
+    if (value != nullptr && name.size() <= remembered.text.size()) {
+      remembered.length = static_cast<std::uint8_t>(name.copy(remembered.text.data(), name.size()));
+      remembered.value = value;
+    }
+    return value;
+  }
+
+  sAnyval* look_up_function(std::string_view name) {
     const std::string plain(without_suffix(name, s_suffix));
     const sUfxFuncInfo* info = nullptr;
     if (functions_ == nullptr || functions_->LookupN(plain.c_str(), &info) != S_OK) return nullptr;
@@ -65,6 +80,14 @@ class BuiltInEnv final : public Environment {
   const int* unit_system_;
   static constexpr std::size_t kKnown = 64;
   std::array<std::pair<const sUfxFuncInfo*, sFunction*>, kKnown> known_{};
+  struct FoundFunction {
+    std::array<char, 31> text;
+    std::uint8_t length;
+    sAnyval* value;  // Null while the entry is free.
+
+    std::string_view name() const { return {text.data(), length}; }
+  };
+  std::array<FoundFunction, 128> found_{};
 };
 
 }  // namespace
