@@ -37,10 +37,11 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
   int index = 0;
   for (const sAnyval* identifier : elements(action->defined_names())) {
     Name* name = names_.intern(as<sIdentifier>(identifier)->name());
-    if (site->own_name.item == nullptr) {
-      site->own_name = {name, *name_place};
-      *name_place = &site->own_name;
-      name_place = &site->own_name.next;
+    const auto free_cell = std::ranges::find(site->own_names, nullptr, &Link<Name*>::item);
+    if (free_cell != site->own_names.end()) {
+      *free_cell = {name, *name_place};
+      *name_place = &*free_cell;
+      name_place = &free_cell->next;
     } else {
       name_place = insert(alloc_, name_place, name);
     }

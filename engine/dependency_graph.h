@@ -1,6 +1,7 @@
 // Who defines a name, and who has read it. All of it lives in collector memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -81,9 +82,10 @@ struct Site {
   ActionChain* first = nullptr;               // and is kept here too.
   Link<Name*>* names = nullptr;               // What they define.
   std::uint64_t latest_wave = 0;              // The last wave of invalidation that came here.
-  // A cell of `names` that needs no memory of its own, for the first name that goes in: a wave
-  // reads it beside the rest of the site.
-  Link<Name*> own_name = {nullptr, nullptr};
+  // Cells of `names` that need no memory of their own, for the first names that go in: a wave
+  // reads them beside the rest of the site. A definition has two, its value's and its twin's for
+  // symbolic evaluation.
+  std::array<Link<Name*>, 2> own_names = {};
 };
 
 // The names that are defined or read anywhere.

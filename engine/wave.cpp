@@ -36,6 +36,10 @@ class Wave {
 
   void handle(Changed change) {
     const auto [name, origin] = change;
+    // Most names have readers, but the twin of a definition, for symbolic evaluation, seldom does.
+    const bool read = !name->dependants.empty() ||
+                      (name->built_in_readers != nullptr && !name->built_in_readers->empty());
+    if (!read) return;
     Position* const from = origin->Next();
     const auto* redefinition = from != nullptr ? name->definitions.ceiling(from) : nullptr;
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
