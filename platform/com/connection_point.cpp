@@ -43,6 +43,9 @@ HRESULT ConnectionPoint::find(const IID& events, IConnectionPoint** out) {
 }
 
 const ConnectionPoint::Connection* ConnectionPoint::first_after(std::uint32_t cookie) const {
+  // Mostly there is one connection, and a broadcast asks for the first.
+  if (connections_.empty()) return nullptr;
+  if (connections_.front().cookie > cookie) return &connections_.front();
   const auto found = std::ranges::upper_bound(connections_, cookie, {}, &Connection::cookie);
   return found != connections_.end() ? &*found : nullptr;
 }

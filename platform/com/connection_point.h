@@ -65,6 +65,11 @@ class ConnectionPoint final : public IConnectionPoint {
   // Cookies rise in the order of advising.
   std::uint32_t latest_cookie() const { return latest_cookie_; }
   const Connection* first_after(std::uint32_t cookie) const;
+  // The connection advised last, while it lasts.
+  const Connection* latest() const {
+    const bool there = !connections_.empty() && connections_.back().cookie == latest_cookie_;
+    return there ? &connections_.back() : nullptr;
+  }
 
  private:
   IUnknown* owner_;
@@ -99,7 +104,7 @@ class EventSource : public IConnectionPointContainer {
 
   // The sink that was advised last; null once it has been unadvised.
   Sink* latest_sink() const {
-    const auto* latest = point_.first_after(point_.latest_cookie() - 1);
+    const auto* latest = point_.latest();
     return latest != nullptr ? static_cast<Sink*>(latest->sink.get()) : nullptr;
   }
 
