@@ -102,6 +102,8 @@ sAnyval* Scheduler::run_innermost(bool nested) {
       const StepResult result = run_step(task);
       value = result.value;
       if (result.follow_up == nullptr) break;
+      // A step with a follow-up seldom runs again, and then it can do without what its run kept.
+      task.step->kept_ = nullptr;
       task.step = task.step->follow_up_ =
           gc_new<ActionChain>(alloc_, task.head->site(), result.follow_up, task.head);
       task.inputs_known = false;
