@@ -141,11 +141,11 @@ struct Program {
   // writes them, by bit; or every slot.
   std::uint64_t cleared;
   bool clears_all;
+  int parameter_count;  // Of `parameter_uses`, below.
   // What binding made of the parameters of the lambda that it last called with this code: they lie
   // where the call looks next. Kept for as long as the lambdas it binds have those parameters.
   const sCons* parameters;
   const ParameterUse* parameter_uses;
-  int parameter_count;  // Of `parameter_uses`.
 };
 
 // Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
