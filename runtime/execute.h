@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 #include "interfaces/component.h"
@@ -96,6 +97,8 @@ class Execute final : public IUfxToCore {
   enum class Flow { kGoOn, kReturn, kFail };
   sAnyval* RunByteCode(sAnyvalVec& code);
   // With `publish`, only makes the code of each shortcut known in `shortcuts_`, for the decoder.
+  // When it has done the return of the code that RunByteCode runs, it answers null with the
+  // value in `returned_`.
   sError* RunShortcuts(bool publish = false);
   Slot Lend(const Step& step);
   Flow Perform(Slot& accumulator);
@@ -144,6 +147,7 @@ class Execute final : public IUfxToCore {
   bool values_only_ = false;  // Units are neither carried nor checked.
   bool interrupted_ = false;  // Never cleared.
   sError* error_ = nullptr;   // The chain of the error that is on its way out.
+  std::optional<Slot> returned_;
 
   ValueStack stack_;
   CallRecord base_{};  // Current while no function runs.

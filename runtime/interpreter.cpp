@@ -1,4 +1,6 @@
 // The loop around the instructions: results, error traps and interruption.
+#include <utility>
+
 #include "platform/values/names.h"
 #include "runtime/execute.h"
 
@@ -20,7 +22,12 @@ sAnyval* Execute::RunByteCode(sAnyvalVec& code) {
       error = RunShortcuts();
       running = current_;
       if (error == nullptr) {
-        const Flow flow = Perform(accumulator);
+        Flow flow = Flow::kReturn;
+        if (returned_) {
+          accumulator = *std::exchange(returned_, std::nullopt);
+        } else {
+          flow = Perform(accumulator);
+        }
         if (flow == Flow::kGoOn) continue;
         if (flow == Flow::kReturn) {
           if (accumulator.record == not_available_sUnIdent) accumulator = Slot::of(sError_Invalid);

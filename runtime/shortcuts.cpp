@@ -402,8 +402,15 @@ Call: {
   COUNT_AND_DISPATCH(program->entry_cost, entry);
 }
 Return: {
-  if (!record->run.called_in_place || IsNoResult(a())) goto None;
-  RETURN(a());
+  if (IsNoResult(a())) goto None;
+  if (record->run.called_in_place) { RETURN(a()); }
+  // The end of the code that the loop around was called for, which the loop itself ends. It counts
+  // as the general path does, which does an error and a poll.
+  if (a().is_error() || budget <= 0) goto None;
+  --budget;
+  put_back();
+  returned_ = a();
+  return nullptr;
 }
 // clang-format on
 
