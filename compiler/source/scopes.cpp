@@ -1,5 +1,6 @@
 #include "compiler/source/scopes.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/values/forms.h"
@@ -20,8 +21,8 @@ Scopes::Block::~Block() {
 }
 
 Scopes::Binding* Scopes::Block::push(const sIdentifier* name) {
-  Binding* hidden = scopes_.binding_of(name);
-  Binding** innermost = &scopes_.innermost_.insert(text_of(name), hidden)->value;
+  Binding** innermost = scopes_.innermost_place(text_of(name));
+  Binding* hidden = *innermost;
   Binding* binding = scopes_.new_binding();
   *binding = {nullptr, scopes_.function_, innermost, hidden, latest_};
   return *innermost = latest_ = binding;
@@ -84,9 +85,29 @@ sAnyval* Scopes::read_from_outside(const sIdentifier* name, sAnyval* outside_val
   return expected->variable;
 }
 
+Scopes::Binding** Scopes::innermost_of(const char* name) const {
+  for (std::size_t i = 0; i < first_names_used_; ++i) {
+    if (std::strcmp(first_names_[i].name, name) == 0) {
+      return const_cast<Binding**>(&first_names_[i].binding);
+    }
+  }
+  if (first_names_used_ < std::size(first_names_)) return nullptr;
+  auto* node = innermost_.find(name);
+  return node != nullptr ? &node->value : nullptr;
+}
+
+Scopes::Binding** Scopes::innermost_place(const char* name) {
+  if (Binding** place = innermost_of(name)) return place;
+  if (first_names_used_ < std::size(first_names_)) {
+    first_names_[first_names_used_] = {name, nullptr};
+    return &first_names_[first_names_used_++].binding;
+  }
+  return &innermost_.insert(name, nullptr)->value;
+}
+
 Scopes::Binding* Scopes::binding_of(const sIdentifier* name) const {
-  const auto* node = innermost_.find(text_of(name));
-  return node != nullptr ? node->value : nullptr;
+  Binding** place = innermost_of(text_of(name));
+  return place != nullptr ? *place : nullptr;
 }
 
 sIdentifier* Scopes::new_variable(const sIdentifier* name) const {

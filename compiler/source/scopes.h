@@ -100,13 +100,28 @@ class Scopes {
     Binding* older;       // The next one of the same block, or of the spare records.
   };
 
+  // The place that holds the innermost binding of a name, or null for a name never bound here.
+  Binding** innermost_of(const char* name) const;
+  // The same; a name not yet bound gets a place, which holds null.
+  Binding** innermost_place(const char* name);
   Binding* binding_of(const sIdentifier* name) const;
   sIdentifier* new_variable(const sIdentifier* name) const;
   void expect_assignments(const sAnyval* source);
   Binding* new_binding();
 
+  // The place of a name's innermost binding. A place is never given up, so one serves all the
+  // bindings of its name.
+  struct Innermost {
+    const char* name;
+    Binding* binding;
+  };
+
   IovAllocator* alloc_;
   bool making_code_;
+  // The first few names bound get their places here, in the order of binding; the others in the
+  // map, which then takes collector memory.
+  Innermost first_names_[8] = {};
+  std::size_t first_names_used_ = 0;
   IdentifierMap<Binding*> innermost_;
   Function* function_ = nullptr;
   // A binding lasts only as long as its block, and its record then serves again. Most compilations
