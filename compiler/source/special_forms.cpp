@@ -1,4 +1,8 @@
 // The keywords of the language. With any other number of arguments a keyword is an ordinary name.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "compiler/source/source_compiler.h"
 
 namespace rekon {
@@ -97,7 +101,34 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
   // clang-format on
 #undef FORM
 
-  for (const SpecialForm& form : kForms) {
+  // The forms whose keywords have the same length lie together, in the order of the table, so that
+  // a name is compared only with the few keywords of its own length.
+  struct ByLength {
+    std::array<std::uint8_t, std::size(kForms)> forms{};
+    std::array<std::uint8_t, 33> starts{};  // Of each length; those from the last share its end.
+  };
+  static constexpr ByLength kByLength = [] {
+    ByLength index;
+    std::size_t next = 0;
+    for (std::size_t length = 0; length + 1 < index.starts.size(); ++length) {
+      index.starts[length] = static_cast<std::uint8_t>(next);
+      for (std::size_t form = 0; form < std::size(kForms); ++form) {
+        if (kForms[form].keyword.size() == length) {
+          index.forms[next++] = static_cast<std::uint8_t>(form);
+        }
+      }
+    }
+    index.starts.back() = static_cast<std::uint8_t>(next);
+    return index;
+  }();
+  static_assert(std::ranges::all_of(kForms, [](const SpecialForm& form) {
+    return form.keyword.size() + 1 < kByLength.starts.size();
+  }));
+
+  if (keyword.size() + 1 >= kByLength.starts.size()) return nullptr;
+  for (std::size_t at = kByLength.starts[keyword.size()]; at < kByLength.starts[keyword.size() + 1];
+       ++at) {
+    const SpecialForm& form = kForms[kByLength.forms[at]];
     if (form.argument_count == argument_count && form.keyword == keyword) return form.compile;
   }
   return nullptr;
