@@ -87,7 +87,8 @@ sAnyval* Scopes::read_from_outside(const sIdentifier* name, sAnyval* outside_val
 
 Scopes::Binding** Scopes::innermost_of(const char* name) const {
   for (std::size_t i = 0; i < first_names_used_; ++i) {
-    if (std::strcmp(first_names_[i].name, name) == 0) {
+    const char* bound = first_names_[i].name;
+    if (bound[0] == name[0] && std::strcmp(bound, name) == 0) {
       return const_cast<Binding**>(&first_names_[i].binding);
     }
   }

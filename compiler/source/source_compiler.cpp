@@ -51,7 +51,11 @@ sAnyval* SourceCompiler::CompileList(sList* list) {
   if (list->_list == nullptr) return make_number(alloc_, 0);
   const Form form{list->_list->_hd, list->_list->_tl, list->_error};
   if (const auto* keyword = as<sIdentifier>(form.head)) {
-    if (std::string_view(skip_font_prefix(text_of(keyword))) == "if") return CompileIf(form);
+    // Only a name that ends in "if" can be the keyword, behind any font prefix.
+    if (keyword->name().ends_with("if") &&
+        std::string_view(skip_font_prefix(text_of(keyword))) == "if") {
+      return CompileIf(form);
+    }
     if (FormCompiler compile = FindSpecialForm(keyword->name(), list_length(form.arguments))) {
       return compile(*this, form);
     }
