@@ -43,12 +43,15 @@ std::shared_ptr<PPNodeState> makeNodeState(PPNode& node, const CProcessor& proce
 
 std::shared_ptr<PPNodeState> preprocessNode(PPNode& node, srkComputeRequest* request) {
   IovAllocator* alloc = node.allocator();
+  // It outlives whatever an exception from the walk may still hold of the tree.
+  BlockArena arena;
   try {
-    // The collector does not see the tree, so this keeps all that it points to.
-    const Handle<srkComputeRequest> regrouped(regroupEquation(alloc, request));
-    CProcessor processor(node, regrouped.get());
-    BlockArena arena;
-    if (AnyvalAST* tree = requestToAST(arena, regrouped.get())) {
+    srkComputeRequest* regrouped = regroupEquation(alloc, request);
+    // The collector does not see the tree, so this keeps all that it points to. The caller keeps
+    // the request it gave.
+    const Handle<srkComputeRequest> made(regrouped != request ? regrouped : nullptr);
+    CProcessor processor(node, regrouped);
+    if (AnyvalAST* tree = requestToAST(arena, regrouped)) {
       CRequestWalker().request(tree, processor);
     }
     return makeNodeState(node, processor);

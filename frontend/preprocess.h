@@ -9,6 +9,7 @@ namespace rekon {
 
 // What `request` means at the place of `node`, whose predecessors are up to date. A request that
 // breaks a rule, or is too deep or too large, gives an error state. The engine hears nothing yet.
+// The caller keeps `request` alive meanwhile.
 std::shared_ptr<PPNodeState> preprocessNode(PPNode& node, srkComputeRequest* request);
 
 }  // namespace rekon

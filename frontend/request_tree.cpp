@@ -1,5 +1,7 @@
 #include "frontend/request_tree.h"
 
+#include <new>
+
 #include "CRequestWalkerTokenTypes.hpp"
 #include "frontend/identifiers.h"
 #include "frontend/pp_error.h"
@@ -88,15 +90,9 @@ AnyvalAST* regionToAST(BlockArena& arena, sAnyval* form) {
 
 }  // namespace
 
-// Nodes count their references. Letting go of them from the root onwards destroys one at a time,
-// where any other order would recurse along every list.
-BlockArena::~BlockArena() {
-  for (antlr::RefAST& node : nodes_) node = antlr::nullAST;
-}
-
 AnyvalAST* BlockArena::make(int type, sAnyval* value) {
   auto* node = new (memory_) AnyvalAST({type, value});
-  nodes_.emplace_back(node);
+  new (memory_.allocate(sizeof(antlr::ASTRef), alignof(antlr::ASTRef))) antlr::ASTRef(node);
   return node;
 }
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <antlr/BaseAST.hpp>
+#include <cstddef>
 #include <memory_resource>
 #include <string>
-#include <vector>
 
 #include "interfaces/server.h"
 
@@ -45,17 +45,24 @@ class AnyvalAST final : public antlr::BaseAST, public block_allocated {
 };
 
 // Owns the nodes of one tree, and must outlive every reference to them.
+//
+// Each node comes with the counter of its references, in the arena too, and that counter keeps one
+// reference that is never given up: no count ever falls to zero, so no node is deleted on its own.
+// The arena frees them all at once, and runs no destructor, since theirs would only let go of their
+// references to each other. A small tree takes nothing from the free store.
 class BlockArena {
  public:
-  ~BlockArena();
+  BlockArena() = default;
+  BlockArena(const BlockArena&) = delete;
+  BlockArena& operator=(const BlockArena&) = delete;
 
   AnyvalAST* make(int type, sAnyval* value = nullptr);
 
  private:
-  static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kFirstBlockSize = 2048;
 
-  std::pmr::monotonic_buffer_resource memory_{kBlockSize};
-  std::vector<antlr::RefAST> nodes_;  // Each before its children and its later siblings.
+  alignas(std::max_align_t) std::byte first_block_[kFirstBlockSize];
+  std::pmr::monotonic_buffer_resource memory_{first_block_, kFirstBlockSize};
 };
 
 // Throws PPError for a null part.
