@@ -91,7 +91,7 @@ bare [CProcessor& p]
 constraint [CProcessor& p, sAnyval* before]
 { check_machine_stack(); sCons* surplus; }
   : #(LIST op:BOOL_OP constraintOperand[p, before] constraintOperand[p, valueOf(op)]
-      surplus=elements[p])
+      surplus=elements[p, nullptr])
     { if (surplus != nullptr) p.surplusOperands(); }
   ;
 
@@ -122,21 +122,28 @@ lhs [CProcessor& p] returns [sAnyval* v = nullptr]
 
 app [CProcessor& p] returns [sAnyval* v = nullptr]
 { sCons* c; }
-  : #(list:LIST c=elements[p]) { v = withElements(p.allocator(), listOf(list), c); }
+  : #(list:LIST c=elements[p, listOf(list)->_list])
+    { v = withElements(p.allocator(), listOf(list), c); }
   ;
 
-elements [CProcessor& p] returns [sCons* c = nullptr]
-{ ChainBuilder cells(p.allocator()); sAnyval* e; }
+// The walked elements of the chain `original`, which is itself the answer when none has changed.
+elements [CProcessor& p, sCons* original] returns [sCons* c = nullptr]
+{ RewrittenChain cells(p.allocator(), original); sAnyval* e; }
   : (e=expr[p] { cells.append(e); })* NULL_NODE { c = cells.cells(); }
   ;
 
 blockClose [CProcessor& p] returns [sAnyval* v = nullptr]
 { sCons* c; }
-  : #(call:LIST BLOCK_CLOSE c=elements[p]) { v = p.blockClose(valueOf(call), c); }
+  : #(call:LIST BLOCK_CLOSE c=elements[p, listOf(call)->_list->_tl])
+    { v = p.blockClose(valueOf(call), c); }
   ;
 
 lambda [CProcessor& p] returns [sAnyval* v = nullptr]
-{ const bool marked = lambdaLength(_t) == 4; ChainBuilder cells(p.allocator()); sAnyval* e; }
+{
+  const bool marked = lambdaLength(_t) == 4;
+  RewrittenChain cells(p.allocator(), listOf(_t)->_list);
+  sAnyval* e;
+}
   : #(list:LIST
       word:LAMBDA { cells.append(valueOf(word)); }
       (options { greedy = true; } : { marked }? e=lhs[p] { cells.append(e); })?

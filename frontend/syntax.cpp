@@ -1,5 +1,7 @@
 #include "frontend/syntax.h"
 
+#include <utility>
+
 #include "platform/values/constructors.h"
 #include "platform/values/machine_stack.h"
 #include "support/conversions.h"
@@ -44,6 +46,26 @@ sList* withElements(IovAllocator* alloc, sList* list, sCons* cells) {
     after = after->_tl;
   }
   return before == after ? list : aList::mk(alloc, cells, list->_error);
+}
+
+void RewrittenChain::append(sAnyval* value) {
+  if (!diverged_ && unchanged_ != nullptr && unchanged_->_hd == value) {
+    unchanged_ = unchanged_->_tl;
+    return;
+  }
+  diverge();
+  copy_.append(value);
+}
+
+sCons* RewrittenChain::cells() {
+  if (!diverged_ && unchanged_ == nullptr) return original_;
+  diverge();
+  return copy_.cells();
+}
+
+void RewrittenChain::diverge() {
+  if (std::exchange(diverged_, true)) return;
+  for (const sCons* cell = original_; cell != unchanged_; cell = cell->_tl) copy_.append(cell->_hd);
 }
 
 NameSet namesIn(sAnyval* form) {

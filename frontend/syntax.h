@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/values/chains.h"
 #include "platform/values/names.h"
 #include "support/sexp.h"
 
@@ -41,6 +42,28 @@ struct MatrixForm {
 // `list` with other elements. It is `list` itself when they are the same, so that a region that
 // needs no rewriting is held in memory once.
 sList* withElements(IovAllocator* alloc, sList* list, sCons* cells);
+
+// Builds a chain from its first element to its last, as a rewriting of the chain `original`: for
+// as long as the elements are those of `original`, it takes no memory, and a chain with all of
+// them, in order, is `original` itself. Like a ChainBuilder it must live where the collector sees
+// it.
+class RewrittenChain {
+ public:
+  RewrittenChain(IovAllocator* alloc, sCons* original)
+      : original_(original), unchanged_(original), copy_(alloc) {}
+
+  void append(sAnyval* value);
+  sCons* cells();
+
+ private:
+  // Leaves the elements that were the same so far to the copy, which takes all the others.
+  void diverge();
+
+  sCons* original_;
+  const sCons* unchanged_;  // The first cell of `original_` that has not been matched yet.
+  bool diverged_ = false;
+  ChainBuilder copy_;
+};
 
 // The texts belong to the forms that were searched.
 using NameSet = std::unordered_set<std::string_view>;
