@@ -1,18 +1,47 @@
 #include "frontend/core_list.h"
 
-#include <iterator>
+#include <utility>
 
 #include "platform/values/failure.h"
 
 namespace rekon {
 
-RequestHandle PlaceIndex::before(const OrdListNode* node, RequestHandle otherwise) const {
-  const auto at = handles_.lower_bound(node);
-  return at != handles_.begin() ? std::prev(at)->second : otherwise;
+using enum OrdTree::Side;
+
+const PlaceIndex::Entry* PlaceIndex::Place::floor() const {
+  if (parent == nullptr) return nullptr;
+  return side == kRight ? parent : typed(parent->neighbour(kLeft));
+}
+
+PlaceIndex::Place PlaceIndex::locate(const OrdListNode& node) const {
+  Place place{typed(tree_.end(kRight)), kRight};
+  if (place.parent == nullptr || place.parent->node_.is_before(&node)) return place;
+  for (OrdTree::Links* at = tree_.root(); at != nullptr; at = at->child(place.side)) {
+    place = {typed(at), node.is_before(&typed(at)->node_) ? kLeft : kRight};
+  }
+  return place;
+}
+
+void PlaceIndex::set(Entry& entry, RequestHandle handle) {
+  entry.handle_ = handle;
+  if (std::exchange(entry.indexed_, true)) return;
+  const Place place = locate(entry.node_);
+  static_cast<OrdTree::Links&>(entry) = OrdTree::Links();
+  tree_.link(&entry, place.parent, place.side);
+}
+
+void PlaceIndex::erase(Entry& entry) {
+  if (std::exchange(entry.indexed_, false)) tree_.unlink(&entry);
+}
+
+RequestHandle PlaceIndex::before(const Entry& entry, RequestHandle otherwise) const {
+  const Entry* above = entry.indexed_ ? typed(entry.neighbour(kLeft)) : locate(entry.node_).floor();
+  return above != nullptr ? above->handle_ : otherwise;
 }
 
 RequestHandle PlaceIndex::last(RequestHandle otherwise) const {
-  return handles_.empty() ? otherwise : handles_.rbegin()->second;
+  const Entry* last = typed(tree_.end(kRight));
+  return last != nullptr ? last->handle_ : otherwise;
 }
 
 RequestHandle CoreList::add(RequestHandle place, srkComputeRequest* request, RequestHandle owner) {
@@ -40,17 +69,17 @@ RequestHandle CoreList::findByCoreHandle(RequestHandle handle) const {
   return found != nullptr ? *found : kNoRequest;
 }
 
-RequestHandle CoreList::precedingCoreHandle(const OrdListNode* node) const {
-  return document_.before(node, globals_.last(kFirstRequest));
+RequestHandle CoreList::precedingCoreHandle(const Places& places) const {
+  return document_.before(places.document, globals_.last(kFirstRequest));
 }
 
-RequestHandle CoreList::precedingGlobalsAnchor(const OrdListNode* node) const {
-  return globals_.before(node, kFirstRequest);
+RequestHandle CoreList::precedingGlobalsAnchor(const Places& places) const {
+  return globals_.before(places.globals, kFirstRequest);
 }
 
-void CoreList::forget(const OrdListNode* node) {
-  document_.erase(node);
-  globals_.erase(node);
+void CoreList::forget(Places& places) {
+  document_.erase(places.document);
+  globals_.erase(places.globals);
 }
 
 }  // namespace rekon

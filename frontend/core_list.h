@@ -5,11 +5,10 @@
 // at a cost that is logarithmic in the size of the document.
 #pragma once
 
-#include <map>
-
 #include "interfaces/server.h"
 #include "support/handle_table.h"
 #include "support/ord_list.h"
+#include "support/ord_tree.h"
 
 namespace rekon {
 
@@ -17,21 +16,49 @@ namespace rekon {
 inline constexpr RequestHandle kNoCoreHandle = -3;
 
 // One engine handle for each of some linked nodes, in document order.
+//
+// Each node brings its own entry, so that the index takes no memory of its own, and erases it
+// before it goes. Finding the place of a node takes logarithmic time, and constant time at the end
+// of the document, where a sheet is mostly built; taking an entry out takes constant time.
 class PlaceIndex {
  public:
-  void set(const OrdListNode* node, RequestHandle handle) { handles_[node] = handle; }
-  void erase(const OrdListNode* node) { handles_.erase(node); }
+  class Entry : OrdTree::Links {
+   public:
+    explicit Entry(const OrdListNode& node) : node_(node) {}
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
 
-  // Of the nearest node above `node`, or of the last node; `otherwise` when there is none.
-  RequestHandle before(const OrdListNode* node, RequestHandle otherwise) const;
+   private:
+    friend class PlaceIndex;
+
+    const OrdListNode& node_;
+    RequestHandle handle_ = kNoCoreHandle;
+    bool indexed_ = false;
+  };
+
+  void set(Entry& entry, RequestHandle handle);
+  // Does nothing to an entry that is not in the index.
+  void erase(Entry& entry);
+
+  // Of the nearest entry above that of `entry`'s node, or of the last entry; `otherwise` when
+  // there is none.
+  RequestHandle before(const Entry& entry, RequestHandle otherwise) const;
   RequestHandle last(RequestHandle otherwise) const;
 
  private:
-  struct DocumentOrder {
-    bool operator()(const OrdListNode* a, const OrdListNode* b) const { return a->is_before(b); }
+  // The free branch where an entry for `node` belongs, which is not in the index.
+  struct Place {
+    Entry* parent;
+    OrdTree::Side side;
+
+    // The entry just above that branch, or null.
+    const Entry* floor() const;
   };
 
-  std::map<const OrdListNode*, RequestHandle, DocumentOrder> handles_;
+  static Entry* typed(OrdTree::Links* links) { return static_cast<Entry*>(links); }
+  Place locate(const OrdListNode& node) const;
+
+  OrdTree tree_;
 };
 
 class CoreList {
@@ -54,14 +81,25 @@ class CoreList {
   // The front handle that a request was added for; kNoRequest for any other.
   RequestHandle findByCoreHandle(RequestHandle handle) const;
 
-  // After which request those of `node` belong, in the document and among the globals.
-  RequestHandle precedingCoreHandle(const OrdListNode* node) const;
-  RequestHandle precedingGlobalsAnchor(const OrdListNode* node) const;
+  // A node's entries in the two parts of the list.
+  struct Places {
+    explicit Places(const OrdListNode& node) : document(node), globals(node) {}
 
-  // Records the last request of `node` in each of the two parts, until `forget`.
-  void setLastCoreHandle(const OrdListNode* node, RequestHandle last) { document_.set(node, last); }
-  void setGlobalsAnchor(const OrdListNode* node, RequestHandle last) { globals_.set(node, last); }
-  void forget(const OrdListNode* node);
+    PlaceIndex::Entry document;
+    PlaceIndex::Entry globals;
+  };
+
+  // After which request those of the node of `places` belong, in the document and among the
+  // globals.
+  RequestHandle precedingCoreHandle(const Places& places) const;
+  RequestHandle precedingGlobalsAnchor(const Places& places) const;
+
+  // Records the last request of the node in each of the two parts, until `forget`.
+  void setLastCoreHandle(Places& places, RequestHandle last) {
+    document_.set(places.document, last);
+  }
+  void setGlobalsAnchor(Places& places, RequestHandle last) { globals_.set(places.globals, last); }
+  void forget(Places& places);
 
  private:
   IRekonServer* engine_ = nullptr;

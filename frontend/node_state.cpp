@@ -13,7 +13,7 @@ namespace rekon {
 PPNodeState::PPNodeState(StateKind kind, PPNode& node,
                          std::initializer_list<srkComputeRequest*> requests)
     : node_(node), core_(node.core()), kind_(kind) {
-  for (srkComputeRequest* request : requests) requests_.push_back({Handle(request)});
+  for (srkComputeRequest* request : requests) requests_.at(count_++).request = request;
 }
 
 Reach PPNodeState::reach() const {
@@ -30,7 +30,7 @@ Reach PPNodeState::reach() const {
 }
 
 bool PPNodeState::inCore(std::size_t index) const {
-  return index < requests_.size() && requests_[index].handle != kNoCoreHandle;
+  return index < count_ && requests_[index].handle != kNoCoreHandle;
 }
 
 RequestHandle PPNodeState::add(std::size_t index, RequestHandle place) {
@@ -41,22 +41,22 @@ RequestHandle PPNodeState::add(std::size_t index, RequestHandle place) {
 }
 
 void PPNodeState::removeFromCore() {
-  core_.forget(&node_);
-  for (auto& [request, handle] : requests_) {
+  core_.forget(node_.corePlaces());
+  for (auto& [request, handle] : requests()) {
     if (handle != kNoCoreHandle) core_.remove(std::exchange(handle, kNoCoreHandle));
   }
 }
 
 bool PPNodeState::canTakeOver(const PPNodeState& old) const {
   return kind_ == old.kind_ &&
-         std::ranges::count(old.requests_, kNoCoreHandle, &CoreRequest::handle) == 0;
+         std::ranges::count(old.requests(), kNoCoreHandle, &CoreRequest::handle) == 0;
 }
 
 void PPNodeState::takeOver(PPNodeState& old) {
-  for (std::size_t index = 0; index < requests_.size(); ++index) {
+  for (std::size_t index = 0; index < count_; ++index) {
     std::swap(requests_[index].handle, old.requests_[index].handle);
   }
-  for (auto& [request, handle] : requests_) {
+  for (auto& [request, handle] : requests()) {
     core_.update(handle, request.get());
     request = Handle<srkComputeRequest>();
   }

@@ -2,8 +2,9 @@
 // it. A state never changes its meaning: every re-processing makes a new one.
 #pragma once
 
+#include <array>
 #include <initializer_list>
-#include <vector>
+#include <span>
 
 #include "frontend/core_list.h"
 #include "frontend/state_kind.h"
@@ -65,10 +66,17 @@ class PPNodeState {
     RequestHandle handle = kNoCoreHandle;
   };
 
+  // As many as a state of any kind has. They lie in the state itself, which is one object fewer
+  // to reach for each region whose value is asked.
+  static constexpr std::size_t kMostRequests = 3;
+
   bool inCore(std::size_t index) const;
+  std::span<CoreRequest> requests() { return {requests_.data(), count_}; }
+  std::span<const CoreRequest> requests() const { return {requests_.data(), count_}; }
 
   const StateKind kind_;
-  std::vector<CoreRequest> requests_;
+  std::size_t count_ = 0;
+  std::array<CoreRequest, kMostRequests> requests_;
 };
 
 }  // namespace rekon

@@ -11,7 +11,8 @@ PPNS_Standard::PPNS_Standard(PPNode& node, srkComputeRequest* request)
       defines_(request->_compute_request_type == _Define && request->_defn != nullptr) {}
 
 void PPNS_Standard::addToCore() {
-  core_.setLastCoreHandle(&node_, add(kMain, core_.precedingCoreHandle(&node_)));
+  CoreList::Places& places = node_.corePlaces();
+  core_.setLastCoreHandle(places, add(kMain, core_.precedingCoreHandle(places)));
 }
 
 sAnyval* PPNS_Standard::getValue() {
@@ -23,9 +24,10 @@ PPNS_Global::PPNS_Global(PPNode& node, const GlobalRequests& requests)
     : PPNodeState(StateKind::kGlobal, node, {requests.main, requests.second, requests.third}) {}
 
 void PPNS_Global::addToCore() {
-  const RequestHandle main = add(kMain, core_.precedingGlobalsAnchor(&node_));
-  core_.setGlobalsAnchor(&node_, add(kSecond, main));
-  core_.setLastCoreHandle(&node_, add(kThird, core_.precedingCoreHandle(&node_)));
+  CoreList::Places& places = node_.corePlaces();
+  const RequestHandle main = add(kMain, core_.precedingGlobalsAnchor(places));
+  core_.setGlobalsAnchor(places, add(kSecond, main));
+  core_.setLastCoreHandle(places, add(kThird, core_.precedingCoreHandle(places)));
 }
 
 sAnyval* PPNS_Global::getValue() {
@@ -55,8 +57,9 @@ PPNS_Find::PPNS_Find(PPNode& node, srkComputeRequest* request, srkComputeRequest
                                          : rkComputeRequest::mk(node.allocator(), _Placeholder)}) {}
 
 void PPNS_Find::addToCore() {
-  const RequestHandle auxiliary = add(kAuxiliary, core_.precedingCoreHandle(&node_));
-  core_.setLastCoreHandle(&node_, add(kMain, auxiliary));
+  CoreList::Places& places = node_.corePlaces();
+  const RequestHandle auxiliary = add(kAuxiliary, core_.precedingCoreHandle(places));
+  core_.setLastCoreHandle(places, add(kMain, auxiliary));
 }
 
 }  // namespace rekon

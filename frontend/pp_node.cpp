@@ -12,12 +12,14 @@
 namespace rekon {
 
 PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
-    : OrdListNode(&list),
-      handle_(handle),
-      request_(rkComputeRequest::mk(list.allocator(), _Placeholder)),
-      state_(std::make_shared<PPNS_Standard>(*this, request_.get())),
-      installed_(state_) {
+    : OrdListNode(&list), handle_(handle) {
   side == Side::kAfter ? insert_after(neighbour) : insert_before(neighbour);
+}
+
+void PPNode::beEmpty() {
+  request_ = rkComputeRequest::mk(allocator(), _Placeholder);
+  state_ = std::make_shared<PPNS_Standard>(*this, request_.get());
+  installed_ = state_;
   noteBlock();
 }
 
@@ -30,6 +32,7 @@ Reach PPNode::update(srkComputeRequest* request) {
     install();
     return reach;
   }
+  if (!state_) beEmpty();
   unit_modification_ = is_named(request->_unit_value, placeholder_STRING) ? nullptr : request;
   state_->unitModify(request);
   return Reach::kNone;
@@ -41,18 +44,20 @@ Reach PPNode::reprocess() {
   // The engine cannot announce a value that it never sees.
   if (stateKind() == StateKind::kError) owner().notifyChanged(handle_, kStatusStale);
 
-  if (stateKind() == old->kind()) {
+  // A new region was empty until now.
+  const StateKind old_kind = old ? old->kind() : StateKind::kStandard;
+  if (stateKind() == old_kind) {
     return stateKind() == StateKind::kConstraint ? state_->reach() : Reach::kNone;
   }
   owner().nextFreeHandle();  // The handle of a region that has changed its kind is never reused.
-  return std::max(old->reach(), state_->reach());
+  return std::max(old ? old->reach() : Reach::kNone, state_->reach());
 }
 
 void PPNode::install() {
   const auto old = std::exchange(installed_, state_);
   if (old == state_) return;
-  if (state_->canTakeOver(*old)) return state_->takeOver(*old);
-  old->removeFromCore();
+  if (old && state_->canTakeOver(*old)) return state_->takeOver(*old);
+  if (old) old->removeFromCore();
   state_->addToCore();
   if (unit_modification_) state_->unitModify(unit_modification_.get());
 }

@@ -12,8 +12,10 @@ class PPList;
 
 class PPNode final : public OrdListNode {
  public:
-  // An empty region, linked after or before `neighbour`; that is null only in an empty list. The
-  // engine hears of it with its first request, at the first `install`.
+  // A new region, linked after or before `neighbour`; that is null only in an empty list. It has
+  // no state until `update` gives it its first request, which must come before anything else is
+  // asked of it. Until then it stands for an empty region. The engine hears of it with its first
+  // request, at the first `install`.
   enum class Side { kAfter, kBefore };
   PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour);
   // Takes its requests out of the engine.
@@ -25,7 +27,9 @@ class PPNode final : public OrdListNode {
   // Makes the state anew, and answers likewise. The engine hears of it at the next `install`.
   Reach reprocess();
   void install();
-  void uninstall() { installed_->removeFromCore(); }
+  void uninstall() {
+    if (installed_) installed_->removeFromCore();
+  }
 
   // Whoever may cause events holds a share of the state, since a sink can replace it.
   const std::shared_ptr<PPNodeState>& state() const { return state_; }
@@ -40,10 +44,15 @@ class PPNode final : public OrdListNode {
   PPNode* next() const { return static_cast<PPNode*>(OrdListNode::next); }
   IovAllocator* allocator() const;
   CoreList& core() const;
+  // Where its requests stand in the engine's list.
+  CoreList::Places& corePlaces() { return core_places_; }
+  const CoreList::Places& corePlaces() const { return core_places_; }
 
  private:
   PPList& owner() const;
   void noteBlock();
+  // Gives a new region the state of an empty one.
+  void beEmpty();
 
   const RequestHandle handle_;
   Handle<srkComputeRequest> request_;
@@ -51,6 +60,7 @@ class PPNode final : public OrdListNode {
   std::shared_ptr<PPNodeState> state_;
   std::shared_ptr<PPNodeState> installed_;  // The state whose requests the engine has.
   bool leaves_block_open_ = false;
+  CoreList::Places core_places_{*this};
 };
 
 }  // namespace rekon
