@@ -32,18 +32,24 @@ std::string_view nameWithoutFontPrefix(const sIdentifier* identifier) {
   return name.substr(skip_font_prefix(name.data()) - name.data());
 }
 
+bool equalsNoCase(std::string_view plain, std::string_view name) {
+  return plain.size() == name.size() && strncasecmp(plain.data(), name.data(), name.size()) == 0;
+}
+
 }  // namespace
 
 bool nameEqualsNoCase(const sAnyval* value, std::string_view name) {
   const auto* identifier = as<sIdentifier>(value);
-  if (identifier == nullptr) return false;
-  const std::string_view plain = nameWithoutFontPrefix(identifier);
-  return plain.size() == name.size() && strncasecmp(plain.data(), name.data(), name.size()) == 0;
+  return identifier != nullptr && equalsNoCase(nameWithoutFontPrefix(identifier), name);
 }
 
+// The font prefix is taken off once for all the names.
 std::optional<BlockCloser> blockCloserOf(const sAnyval* word) {
+  const auto* identifier = as<sIdentifier>(word);
+  if (identifier == nullptr) return std::nullopt;
+  const std::string_view plain = nameWithoutFontPrefix(identifier);
   for (const auto& [name, closer] : kBlockClosers) {
-    if (nameEqualsNoCase(word, name)) return closer;
+    if (equalsNoCase(plain, name)) return closer;
   }
   return std::nullopt;
 }
