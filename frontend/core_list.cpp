@@ -1,7 +1,5 @@
 #include "frontend/core_list.h"
 
-#include <utility>
-
 #include "platform/values/failure.h"
 
 namespace rekon {
@@ -23,19 +21,23 @@ PlaceIndex::Place PlaceIndex::locate(const OrdListNode& node) const {
 }
 
 void PlaceIndex::set(Entry& entry, RequestHandle handle) {
+  if (!entry.indexed()) {
+    const Place place = locate(entry.node_);
+    static_cast<OrdTree::Links&>(entry) = OrdTree::Links();
+    tree_.link(&entry, place.parent, place.side);
+  }
   entry.handle_ = handle;
-  if (std::exchange(entry.indexed_, true)) return;
-  const Place place = locate(entry.node_);
-  static_cast<OrdTree::Links&>(entry) = OrdTree::Links();
-  tree_.link(&entry, place.parent, place.side);
 }
 
 void PlaceIndex::erase(Entry& entry) {
-  if (std::exchange(entry.indexed_, false)) tree_.unlink(&entry);
+  if (!entry.indexed()) return;
+  tree_.unlink(&entry);
+  entry.handle_ = Entry::kUnindexed;
 }
 
 RequestHandle PlaceIndex::before(const Entry& entry, RequestHandle otherwise) const {
-  const Entry* above = entry.indexed_ ? typed(entry.neighbour(kLeft)) : locate(entry.node_).floor();
+  const Entry* above =
+      entry.indexed() ? typed(entry.neighbour(kLeft)) : locate(entry.node_).floor();
   return above != nullptr ? above->handle_ : otherwise;
 }
 

@@ -5,6 +5,8 @@
 // at a cost that is logarithmic in the size of the document.
 #pragma once
 
+#include <limits>
+
 #include "interfaces/server.h"
 #include "support/handle_table.h"
 #include "support/ord_list.h"
@@ -31,9 +33,13 @@ class PlaceIndex {
    private:
     friend class PlaceIndex;
 
+    // No handle is this, which marks an entry that is not in the index.
+    static constexpr RequestHandle kUnindexed = std::numeric_limits<RequestHandle>::min();
+
+    bool indexed() const { return handle_ != kUnindexed; }
+
     const OrdListNode& node_;
-    RequestHandle handle_ = kNoCoreHandle;
-    bool indexed_ = false;
+    RequestHandle handle_ = kUnindexed;
   };
 
   void set(Entry& entry, RequestHandle handle);
