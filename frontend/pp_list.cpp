@@ -150,7 +150,8 @@ HRESULT PPList::getValue(RequestHandle h, sAnyval** out) {
   const PPNode* node = findByHandle(h);
   if (node == nullptr) return S_OK;
   if (out == nullptr) return E_POINTER;
-  const RequestHandle handle = node->handle();
+  // That is `h` itself, unless it names an end, and reading it from the node costs a cache miss.
+  const RequestHandle handle = h == kFirstRequest || h == kLastRequest ? node->handle() : h;
   const auto state = node->state();
   try {
     *out = whole ? state->getValue() : sError_OutOfMemory;

@@ -54,12 +54,13 @@ class PPNode final : public OrdListNode {
   // Gives a new region the state of an empty one.
   void beEmpty();
 
+  // Asking for a value reads these two and the links, which come just before them.
+  std::shared_ptr<PPNodeState> state_;
+  bool leaves_block_open_ = false;
   const RequestHandle handle_;
   Handle<srkComputeRequest> request_;
   Handle<srkComputeRequest> unit_modification_;  // It outlasts the engine requests that it is on.
-  std::shared_ptr<PPNodeState> state_;
-  std::shared_ptr<PPNodeState> installed_;  // The state whose requests the engine has.
-  bool leaves_block_open_ = false;
+  std::shared_ptr<PPNodeState> installed_;       // The state whose requests the engine has.
   CoreList::Places core_places_{*this};
 };
 
