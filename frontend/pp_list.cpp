@@ -28,7 +28,8 @@ RequestHandle PPList::nextFreeHandle() {
 template <class Change>
 HRESULT PPList::edit(Change change) {
   HRESULT result = S_OK;
-  std::vector<Event> events;
+  // An edit made from one of the events below holds its own.
+  std::vector<Event> events = std::exchange(spare_events_, {});
   held_events_ = &events;
   try {
     change();
@@ -40,6 +41,10 @@ HRESULT PPList::edit(Change change) {
     for (const auto [handle, status] : events) notifyChanged(handle, status);
   } else if (!std::exchange(torn_, true)) {
     announceAll();
+  }
+  if (events.capacity() > spare_events_.capacity()) {
+    events.clear();
+    spare_events_ = std::move(events);
   }
   return result;
 }

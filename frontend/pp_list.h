@@ -76,6 +76,9 @@ class PPList : public OrdList {
   RequestHandle next_handle_ = kFirstHandle;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
   bool torn_ = false;                          // An edit has broken off halfway.
+  // The room of an earlier edit's events, for the next edit: an edit of a long document holds an
+  // event for each region, and would otherwise grow its list anew every time.
+  std::vector<Event> spare_events_;
 };
 
 }  // namespace rekon
