@@ -66,11 +66,6 @@ void CoreList::remove(RequestHandle handle) {
   owners_.take(handle);
 }
 
-RequestHandle CoreList::findByCoreHandle(RequestHandle handle) const {
-  const RequestHandle* found = owners_.find(handle);
-  return found != nullptr ? *found : kNoRequest;
-}
-
 RequestHandle CoreList::precedingCoreHandle(const Places& places) const {
   return document_.before(places.document, globals_.last(kFirstRequest));
 }

@@ -84,8 +84,12 @@ class CoreList {
   void update(RequestHandle handle, srkComputeRequest* request);
   void remove(RequestHandle handle);
 
-  // The front handle that a request was added for; kNoRequest for any other.
-  RequestHandle findByCoreHandle(RequestHandle handle) const;
+  // The front handle that a request was added for; kNoRequest for any other. Every event of the
+  // engine asks this.
+  RequestHandle findByCoreHandle(RequestHandle handle) const {
+    const RequestHandle* found = owners_.find(handle);
+    return found != nullptr ? *found : kNoRequest;
+  }
 
   // A node's entries in the two parts of the list.
   struct Places {
