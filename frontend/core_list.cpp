@@ -35,9 +35,14 @@ void PlaceIndex::erase(Entry& entry) {
   entry.handle_ = Entry::kUnindexed;
 }
 
+RequestHandle PlaceIndex::before(const OrdListNode& node, RequestHandle otherwise) const {
+  const Entry* above = locate(node).floor();
+  return above != nullptr ? above->handle_ : otherwise;
+}
+
 RequestHandle PlaceIndex::before(const Entry& entry, RequestHandle otherwise) const {
-  const Entry* above =
-      entry.indexed() ? typed(entry.neighbour(kLeft)) : locate(entry.node_).floor();
+  if (!entry.indexed()) return before(entry.node_, otherwise);
+  const Entry* above = typed(entry.neighbour(kLeft));
   return above != nullptr ? above->handle_ : otherwise;
 }
 
@@ -71,12 +76,18 @@ RequestHandle CoreList::precedingCoreHandle(const Places& places) const {
 }
 
 RequestHandle CoreList::precedingGlobalsAnchor(const Places& places) const {
-  return globals_.before(places.globals, kFirstRequest);
+  return places.globals ? globals_.before(*places.globals, kFirstRequest)
+                        : globals_.before(places.document.node(), kFirstRequest);
+}
+
+void CoreList::setGlobalsAnchor(Places& places, RequestHandle last) {
+  if (!places.globals) places.globals = std::make_unique<PlaceIndex::Entry>(places.document.node());
+  globals_.set(*places.globals, last);
 }
 
 void CoreList::forget(Places& places) {
   document_.erase(places.document);
-  globals_.erase(places.globals);
+  if (places.globals) globals_.erase(*places.globals);
 }
 
 }  // namespace rekon

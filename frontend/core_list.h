@@ -6,6 +6,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 
 #include "interfaces/server.h"
 #include "support/handle_table.h"
@@ -30,6 +31,8 @@ class PlaceIndex {
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
 
+    const OrdListNode& node() const { return node_; }
+
    private:
     friend class PlaceIndex;
 
@@ -46,8 +49,9 @@ class PlaceIndex {
   // Does nothing to an entry that is not in the index.
   void erase(Entry& entry);
 
-  // Of the nearest entry above that of `entry`'s node, or of the last entry; `otherwise` when
-  // there is none.
+  // Of the nearest entry above `node`, or above that of `entry`'s node, or of the last entry;
+  // `otherwise` when there is none.
+  RequestHandle before(const OrdListNode& node, RequestHandle otherwise) const;
   RequestHandle before(const Entry& entry, RequestHandle otherwise) const;
   RequestHandle last(RequestHandle otherwise) const;
 
@@ -91,12 +95,13 @@ class CoreList {
     return found != nullptr ? *found : kNoRequest;
   }
 
-  // A node's entries in the two parts of the list.
+  // A node's entries in the two parts of the list. Few regions are global definitions, and only
+  // they have an entry among the globals, made when the engine first gets their requests.
   struct Places {
-    explicit Places(const OrdListNode& node) : document(node), globals(node) {}
+    explicit Places(const OrdListNode& node) : document(node) {}
 
     PlaceIndex::Entry document;
-    PlaceIndex::Entry globals;
+    std::unique_ptr<PlaceIndex::Entry> globals;
   };
 
   // After which request those of the node of `places` belong, in the document and among the
@@ -108,7 +113,7 @@ class CoreList {
   void setLastCoreHandle(Places& places, RequestHandle last) {
     document_.set(places.document, last);
   }
-  void setGlobalsAnchor(Places& places, RequestHandle last) { globals_.set(places.globals, last); }
+  void setGlobalsAnchor(Places& places, RequestHandle last);
   void forget(Places& places);
 
  private:
