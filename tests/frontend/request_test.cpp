@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "frontend/syntax.h"
 #include "support/list.h"
 #include "tests/frontend/recorded_document.h"
 
@@ -113,6 +114,29 @@ TEST(Requests, SizeEndsInAValueOrAnErrorAndNotInACrash) {
   document.list.update(1001, rkComputeRequest::mk(gc(), _Eval, nested));
   EXPECT_EQ(document.value(1000), "\"computed\"");
   EXPECT_EQ(document.value(1001), "error: stack overflow");
+}
+
+// A rewritten list holds the elements it was given. It takes no cells while they are those of the
+// original, and is the original itself when all of them are.
+TEST(Requests, ARewrittenListIsTheOriginalWhereverItIsUnchanged) {
+  sCons* const original = as<sList>(read("(a b c)"))->_list;
+  sAnyval* const a = original->_hd;
+  sAnyval* const b = original->_tl->_hd;
+  sAnyval* const c = original->_tl->_tl->_hd;
+  sAnyval* const x = read("x");
+  const std::vector<sAnyval*> unchanged{a, b, c};
+  const std::vector<sAnyval*> cases[] = {
+      {a, b, c}, {a, x, c}, {x, b, c}, {a, b, x}, {a, b}, {a, b, c, x}, {},
+  };
+  for (const std::vector<sAnyval*>& appended : cases) {
+    RewrittenChain chain(gc(), original);
+    for (sAnyval* value : appended) chain.append(value);
+    sCons* const cells = chain.cells();
+    std::vector<sAnyval*> answered;
+    for (sAnyval* value : elements(cells)) answered.push_back(value);
+    EXPECT_EQ(answered, appended);
+    EXPECT_EQ(cells == original, appended == unchanged);
+  }
 }
 
 }  // namespace
