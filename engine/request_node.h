@@ -59,11 +59,12 @@ class RKNode final : public OrdListNode, public Position {
   void PostAction(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
   sAnyval* UnitValue();
 
+  // It shares a word with `removed`, which comes just before it.
+  int use_count_ = 0;
   CCoreComputeEng& owner_;
   const RequestHandle handle_;
   RequestHandle unit_mirror_ = kNoRequest;
   RequestHandle mirrored_ = kNoRequest;
-  int use_count_ = 0;
   Handle<rekon::Environment> view_;
 };
 

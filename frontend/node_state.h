@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 
@@ -74,9 +75,10 @@ class PPNodeState {
   std::span<CoreRequest> requests() { return {requests_.data(), count_}; }
   std::span<const CoreRequest> requests() const { return {requests_.data(), count_}; }
 
-  const StateKind kind_;
-  std::size_t count_ = 0;
+  // The small fields come last, where a derived state's own small fields can join them.
   std::array<CoreRequest, kMostRequests> requests_;
+  const StateKind kind_;
+  std::uint8_t count_ = 0;
 };
 
 }  // namespace rekon
