@@ -12,9 +12,11 @@ namespace rekon {
 
 PPNodeState::PPNodeState(StateKind kind, PPNode& node,
                          std::initializer_list<srkComputeRequest*> requests)
-    : node_(node), core_(node.core()), kind_(kind) {
+    : node_(node), kind_(kind) {
   for (srkComputeRequest* request : requests) requests_.at(count_++).request = request;
 }
+
+CoreList& PPNodeState::core() const { return node_.core(); }
 
 Reach PPNodeState::reach() const {
   switch (kind_) {
@@ -35,15 +37,15 @@ bool PPNodeState::inCore(std::size_t index) const {
 
 RequestHandle PPNodeState::add(std::size_t index, RequestHandle place) {
   auto& [request, handle] = requests_[index];
-  handle = core_.add(place, request.get(), node_.handle());
+  handle = core().add(place, request.get(), node_.handle());
   request = Handle<srkComputeRequest>();
   return handle;
 }
 
 void PPNodeState::removeFromCore() {
-  core_.forget(node_.corePlaces());
+  core().forget(node_.corePlaces());
   for (auto& [request, handle] : requests()) {
-    if (handle != kNoCoreHandle) core_.remove(std::exchange(handle, kNoCoreHandle));
+    if (handle != kNoCoreHandle) core().remove(std::exchange(handle, kNoCoreHandle));
   }
 }
 
@@ -57,13 +59,13 @@ void PPNodeState::takeOver(PPNodeState& old) {
     std::swap(requests_[index].handle, old.requests_[index].handle);
   }
   for (auto& [request, handle] : requests()) {
-    core_.update(handle, request.get());
+    core().update(handle, request.get());
     request = Handle<srkComputeRequest>();
   }
 }
 
 void PPNodeState::unitModify(srkComputeRequest* modification) {
-  if (inCore(kMain)) core_.update(requests_[kMain].handle, modification);
+  if (inCore(kMain)) core().update(requests_[kMain].handle, modification);
 }
 
 sAnyval* PPNodeState::getValue() { return valueOf(kMain); }
@@ -74,7 +76,8 @@ HRESULT PPNodeState::getVariableValueAt(const char* name, sAnyval** out) {
 
 sAnyval* PPNodeState::valueOf(std::size_t index) const {
   sAnyval* value = nullptr;
-  if (inCore(index) && core_.engine()->getValue(requests_[index].handle, &value) == E_OUTOFMEMORY) {
+  if (inCore(index) &&
+      core().engine()->getValue(requests_[index].handle, &value) == E_OUTOFMEMORY) {
     throw_gc_alloc_failure();
   }
   return value;
@@ -82,8 +85,9 @@ sAnyval* PPNodeState::valueOf(std::size_t index) const {
 
 HRESULT PPNodeState::variableAt(std::size_t index, const char* name, sAnyval** out) const {
   *out = nullptr;
-  const auto built_ins = query<IBuiltIn>(core_.engine());
-  if (!built_ins || !inCore(index)) return S_FALSE;
+  if (!inCore(index)) return S_FALSE;
+  const auto built_ins = query<IBuiltIn>(core().engine());
+  if (!built_ins) return S_FALSE;
   return built_ins->GetVariableValueAt(requests_[index].handle, name, out);
 }
 

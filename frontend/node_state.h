@@ -58,8 +58,11 @@ class PPNodeState {
   sAnyval* valueOf(std::size_t index) const;
   HRESULT variableAt(std::size_t index, const char* name, sAnyval** out) const;
 
+  // The node's list of engine requests. A state with requests in the engine asks for it, and has
+  // its node then: the node takes them out before it goes.
+  CoreList& core() const;
+
   PPNode& node_;
-  CoreList& core_;
 
  private:
   struct CoreRequest {

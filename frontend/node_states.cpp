@@ -12,7 +12,7 @@ PPNS_Standard::PPNS_Standard(PPNode& node, srkComputeRequest* request)
 
 void PPNS_Standard::addToCore() {
   CoreList::Places& places = node_.corePlaces();
-  core_.setLastCoreHandle(places, add(kMain, core_.precedingCoreHandle(places)));
+  core().setLastCoreHandle(places, add(kMain, core().precedingCoreHandle(places)));
 }
 
 sAnyval* PPNS_Standard::getValue() {
@@ -25,9 +25,9 @@ PPNS_Global::PPNS_Global(PPNode& node, const GlobalRequests& requests)
 
 void PPNS_Global::addToCore() {
   CoreList::Places& places = node_.corePlaces();
-  const RequestHandle main = add(kMain, core_.precedingGlobalsAnchor(places));
-  core_.setGlobalsAnchor(places, add(kSecond, main));
-  core_.setLastCoreHandle(places, add(kThird, core_.precedingCoreHandle(places)));
+  const RequestHandle main = add(kMain, core().precedingGlobalsAnchor(places));
+  core().setGlobalsAnchor(places, add(kSecond, main));
+  core().setLastCoreHandle(places, add(kThird, core().precedingCoreHandle(places)));
 }
 
 sAnyval* PPNS_Global::getValue() {
@@ -58,8 +58,8 @@ PPNS_Find::PPNS_Find(PPNode& node, srkComputeRequest* request, srkComputeRequest
 
 void PPNS_Find::addToCore() {
   CoreList::Places& places = node_.corePlaces();
-  const RequestHandle auxiliary = add(kAuxiliary, core_.precedingCoreHandle(places));
-  core_.setLastCoreHandle(places, add(kMain, auxiliary));
+  const RequestHandle auxiliary = add(kAuxiliary, core().precedingCoreHandle(places));
+  core().setLastCoreHandle(places, add(kMain, auxiliary));
 }
 
 }  // namespace rekon
