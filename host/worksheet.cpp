@@ -57,7 +57,8 @@ void Worksheet::take(const Step& step) {
       return add(step);
     case Step::kUpdate:
       stale_ranks_.insert(region.rank);
-      return check(components_.server()->update(region.handle, request_for(region, step.form)));
+      return check(
+          components_.server()->update(region.handle, request_for(step.region, step.form)));
     case Step::kRemove:
       return remove(step.region);
     case Step::kUnit:
@@ -99,7 +100,7 @@ HRESULT Worksheet::NotifyChanged(RequestHandle h, int status) {
 void Worksheet::add(const Step& step) {
   IRekonServer* server = components_.server();
   Region& region = regions_[step.region];
-  srkComputeRequest* request = request_for(region, step.form);
+  srkComputeRequest* request = request_for(step.region, step.form);
   check(step.above != 0 ? server->addBefore(regions_[step.above].handle, request, &region.handle)
                         : server->addAfter(kLastRequest, request, &region.handle));
   rank_of_handle_.set(region.handle, region.rank);
@@ -133,17 +134,21 @@ void Worksheet::choose_system(UnitSystem system) {
   base_units_ = components_.base_units(system);
 }
 
-srkComputeRequest* Worksheet::request_for(Region& region, sAnyval* form) {
+srkComputeRequest* Worksheet::request_for(int number, sAnyval* form) {
   const auto* list = as<sList>(form);
-  region.is_evaluation = list && list->_list && is_named(list->_list->_hd, EVAL_STRING);
-  region.unreadable = as<sError>(form);
-  return region.unreadable ? rkComputeRequest::mk(components_.gc(), _Placeholder)
-                           : rkComputeRequest::mk(components_.gc(), _Eval, form);
+  regions_[number].is_evaluation = list && list->_list && is_named(list->_list->_hd, EVAL_STRING);
+  if (sError* error = as<sError>(form)) {
+    unreadable_[number] = error;
+    return rkComputeRequest::mk(components_.gc(), _Placeholder);
+  }
+  unreadable_.erase(number);
+  return rkComputeRequest::mk(components_.gc(), _Eval, form);
 }
 
 void Worksheet::show(int number) {
   const Region& region = regions_[number];
-  sAnyval* value = region.unreadable.get();
+  const auto unreadable = unreadable_.find(number);
+  sAnyval* value = unreadable != unreadable_.end() ? unreadable->second.get() : nullptr;
   if (value == nullptr) check(components_.server()->getValue(region.handle, &value));
   stale_ranks_.erase(region.rank);
   if (!region.is_evaluation && !is<sError>(value)) return;

@@ -38,14 +38,13 @@ class Worksheet final : public ComObject<IRekonClient> {
     RequestHandle handle = kNoRequest;
     int rank = 0;  // Its index in `order_`.
     bool is_evaluation = false;
-    AnyvalHandle unreadable;  // The error of a region that the engine is not given.
   };
 
   void add(const Step& step);
   void remove(int number);
   void choose_unit(const Step& step);
   void choose_system(UnitSystem system);
-  srkComputeRequest* request_for(Region& region, sAnyval* form);
+  srkComputeRequest* request_for(int number, sAnyval* form);
   void show(int number);
   std::string describe(int number, const sAnyval* value) const;
 
@@ -56,6 +55,8 @@ class Worksheet final : public ComObject<IRekonClient> {
   std::vector<Region> regions_;  // By number.
   HandleTable<RequestHandle, std::optional<int>> rank_of_handle_;
   std::unordered_map<int, std::string> chosen_units_;  // By number.
+  // By number, the error of each region that the engine is not given; few regions have one.
+  std::unordered_map<int, AnyvalHandle> unreadable_;
   RankSet stale_ranks_;
   BaseUnitNames base_units_;
   bool printed_an_error_ = false;
