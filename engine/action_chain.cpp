@@ -26,7 +26,21 @@ ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   return *kept_;
 }
 
+sAnyval* ActionChain::DepTrackingEnv::value(IovAllocator* alloc) {
+  if (value_ == nullptr) value_ = aEnv::mk(alloc, this);
+  return value_;
+}
+
 Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, Environment* env) {
+  return tracker(alloc, names, env);
+}
+
+sAnyval* ActionChain::tracking_env_value(IovAllocator* alloc, NameTable& names, Environment* env) {
+  return tracker(alloc, names, env)->value(alloc);
+}
+
+ActionChain::DepTrackingEnv* ActionChain::tracker(IovAllocator* alloc, NameTable& names,
+                                                  Environment* env) {
   Kept& kept = this->kept(alloc);
   for (DepTrackingEnv* tracker : kept.trackers) {
     if (tracker != nullptr && tracker->inner() == env) return tracker;

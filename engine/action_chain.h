@@ -23,6 +23,9 @@ class ActionChain {
   // `env`, with every lookup recorded as a dependency of this step. The last two are kept: a step
   // looks its names up in the view from its position, and its code in what is built in.
   Environment* tracking_env(IovAllocator* alloc, NameTable& names, Environment* env);
+  // The same as a value, for an evaluator. It is kept with the environment, since nothing changes
+  // a value that stands for an environment.
+  sAnyval* tracking_env_value(IovAllocator* alloc, NameTable& names, Environment* env);
 
   // Makes this step a reader of the built-in variable `name` alone: a definition of that name in
   // the worksheet does not reach it, but defining or removing the built-in variable does.
@@ -49,11 +52,13 @@ class ActionChain {
 
     sAnyval* lookup(const char* name) override;
     const Environment* inner() const { return inner_; }
+    sAnyval* value(IovAllocator* alloc);
 
    private:
     NameTable& names_;
     ActionChain* chain_;
     Environment* inner_;
+    sAnyval* value_ = nullptr;  // Made when first asked for.
   };
 
   // Of a whole sequence.
@@ -66,6 +71,7 @@ class ActionChain {
   };
 
   static Name::Dependants::Node* earlier_read(const Name::Dependants::Node* read);
+  DepTrackingEnv* tracker(IovAllocator* alloc, NameTable& names, Environment* env);
 
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
   // Of the name `text`, or with `of_built_in` of its built-in variable alone. Returns the name,

@@ -182,6 +182,11 @@ Environment* ActionChainTable::tracking_env(Environment* env) {
   return chain != nullptr ? chain->tracking_env(alloc_, names_, env) : env;
 }
 
+sAnyval* ActionChainTable::tracking_env_value(Environment* env) {
+  ActionChain* chain = scheduler_.evaluating();
+  return chain != nullptr ? chain->tracking_env_value(alloc_, names_, env) : aEnv::mk(alloc_, env);
+}
+
 class ActionChainTable::BuiltInTrackingEnv final : public Environment {
  public:
   BuiltInTrackingEnv(ActionChainTable* table, Environment* inner) : table_(table), inner_(inner) {}

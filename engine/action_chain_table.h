@@ -41,6 +41,8 @@ class ActionChainTable : public Traceable {
 
   // `env`, with its lookups recorded for the step that is running, if one is.
   Environment* tracking_env(Environment* env);
+  // The same as a value, for an evaluator.
+  sAnyval* tracking_env_value(Environment* env);
   // `env`, each lookup in which makes the step that is running at that time, if one is, a reader
   // of the built-in variable of that name alone.
   Environment* built_in_tracking_env(Environment* env);

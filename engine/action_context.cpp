@@ -36,7 +36,11 @@ sAnyval* ActionContext::compile_as_evaluated(sAnyval* expression, Environment* e
 }
 
 sAnyval* ActionContext::evaluate(sAnyval* code, Environment* env) const {
-  return is<sLambda>(code) ? call(alloc, evaluator, code, aEnv::mk(alloc, env)) : code;
+  return is<sLambda>(code) ? evaluate_in(code, aEnv::mk(alloc, env)) : code;
+}
+
+sAnyval* ActionContext::evaluate_in(sAnyval* code, sAnyval* env_value) const {
+  return is<sLambda>(code) ? call(alloc, evaluator, code, env_value) : code;
 }
 
 }  // namespace rekon

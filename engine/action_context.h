@@ -37,6 +37,8 @@ struct ActionContext {
   // Runs code with its parameters looked up in `env`; null when the evaluator fails. What is no
   // code is its own value.
   sAnyval* evaluate(sAnyval* code, Environment* env) const;
+  // The same with the environment as a value, an sEnv, which may be one made before.
+  sAnyval* evaluate_in(sAnyval* code, sAnyval* env_value) const;
 
   // compile(expression, env), which the clients hear of as they hear of an evaluation, since it
   // takes the place of the evaluation of code that would make the same.

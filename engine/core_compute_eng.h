@@ -130,7 +130,7 @@ class CCoreComputeEng final
   HRESULT GetInteger(const char* name, int* out);
   HRESULT InvalidateAll();
 
-  sAnyval* Run(sLambda* code, Environment* default_env, sAnyval* alternate_env, sAnyval* selector);
+  sAnyval* Run(sLambda* code, sAnyval* default_env, sAnyval* alternate_env, sAnyval* selector);
   sAnyval* EvalInEngine(sLambda* code, sAnyval* environment);
   bool EnsureInitialized();
   const char* InterpretText(const char* text);

@@ -37,7 +37,7 @@ class EvalAction final : public Action {
   StepResult step(Environment* env) override {
     IovAllocator* alloc = context_.alloc;
     if (bindings_ != nullptr) env = make_env_chain(alloc, bindings_, env);
-    sAnyval* result = context_.evaluate(code_, env);
+    sAnyval* result = context_.evaluate_in(code_, value_of(env));
     if (as_code(result) != nullptr) {
       return StepResult::continue_with(make_eval_action(context_, result, bindings_));
     }
@@ -55,10 +55,22 @@ class EvalAction final : public Action {
   }
 
  private:
+  // A chain runs its step in the same environment every time, and nothing changes a value that
+  // stands for an environment, so one serves all the runs in it.
+  sAnyval* value_of(Environment* env) {
+    if (env != valued_env_) {
+      env_value_ = aEnv::mk(context_.alloc, env);
+      valued_env_ = env;
+    }
+    return env_value_;
+  }
+
   const ActionContext& context_;
   sAnyval* code_;
   Environment* bindings_;
   const sCons* inputs_;
+  Environment* valued_env_ = nullptr;
+  sAnyval* env_value_ = nullptr;
 };
 
 }  // namespace

@@ -11,12 +11,12 @@
 namespace rekon {
 
 // `selector` says in which of the two environments the code's parameters are looked up.
-sAnyval* CCoreComputeEng::Run(sLambda* code, Environment* default_env, sAnyval* alternate_env,
+sAnyval* CCoreComputeEng::Run(sLambda* code, sAnyval* default_env, sAnyval* alternate_env,
                               sAnyval* selector) try {
   const Resources& resources = *resources_;
   Execute execute(resources.collector.get(), allocator(), resources.continue_callback,
                   resources.symbolic.get(), resources.translator.get(), resources.compiler.get(),
-                  &current_seed_, unit_system_, aEnv::mk(allocator(), default_env), alternate_env);
+                  &current_seed_, unit_system_, default_env, alternate_env);
   sAnyval* result = nullptr;
   if (FAILED(execute.EvalLambdaInEnv(code, selector, &result))) throw "unknown error";
   return result;
@@ -25,7 +25,7 @@ sAnyval* CCoreComputeEng::Run(sLambda* code, Environment* default_env, sAnyval* 
 }
 
 sAnyval* CCoreComputeEng::EvalInEngine(sLambda* code, sAnyval* environment) {
-  Environment* built_ins = table().tracking_env(CurrentEnvironment());
+  sAnyval* built_ins = table().tracking_env_value(CurrentEnvironment());
   ContinuingAction(true);
   sAnyval* result = Run(code, built_ins, environment, sComplexOne);
   ContinuingAction(false);
@@ -73,7 +73,7 @@ const char* CCoreComputeEng::InterpretText(const char* text) {
   if (expression == nullptr) return "could not parse expression";
   auto* code = as<sLambda>(action_context().compile(expression));
   if (code == nullptr) return "could not compile expression";
-  const sAnyval* value = Run(code, CurrentEnvironment(), nullptr, nullptr);
+  const sAnyval* value = Run(code, aEnv::mk(allocator(), CurrentEnvironment()), nullptr, nullptr);
   return is<sError>(value) ? "could not evaluate expression" : "";
 }
 
