@@ -78,7 +78,7 @@ sCons* uniqueIdentifiers(IovAllocator* alloc, const sCons* cells, NameSet& seen)
   ChainBuilder unique(alloc);
   for (sAnyval* value : elements(cells)) {
     const auto* identifier = as<sIdentifier>(value);
-    if (identifier != nullptr && seen.insert(identifier->name()).second) unique.append(value);
+    if (identifier != nullptr && seen.insert(identifier->name())) unique.append(value);
   }
   return unique.cells();
 }

@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/values/chains.h"
 #include "platform/values/names.h"
+#include "support/name_set.h"
 #include "support/sexp.h"
 
 namespace rekon {
@@ -64,9 +64,6 @@ class RewrittenChain {
   bool diverged_ = false;
   ChainBuilder copy_;
 };
-
-// The texts belong to the forms that were searched.
-using NameSet = std::unordered_set<std::string_view>;
 
 // Of all the identifiers in the lists and pairs of `form`.
 NameSet namesIn(sAnyval* form);

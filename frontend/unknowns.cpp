@@ -36,7 +36,7 @@ sCons* collectUnknowns(IovAllocator* alloc, sAnyval* value, sCons* list, NameSet
   check_machine_stack();
   if (is<sComplex>(value) || is<sBigComplex>(value)) throw PPError("PPNumInPlaceOfUnknown");
   if (const auto* identifier = as<sIdentifier>(value)) {
-    return seen.insert(identifier->name()).second ? Cons::mk(alloc, value, list) : list;
+    return seen.insert(identifier->name()) ? Cons::mk(alloc, value, list) : list;
   }
   for (auto [cell, count] = operandsOf(value); cell && count > 0; cell = cell->_tl, --count) {
     list = collectUnknowns(alloc, cell->_hd, list, seen);
