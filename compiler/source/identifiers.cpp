@@ -1,5 +1,4 @@
 // What a name means: a fixed value, a variable, a value from outside, or else a free name.
-#include <cstring>
 #include <string>
 
 #include "compiler/source/function_lookup.h"
@@ -90,29 +89,11 @@ sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
   if (state_.raw_error) name.add(re_suffix);
   if (state_.matrix_definition) name.add(md_suffix);
 
-  if (sIdentifier* known = KnownFreeName(name.text())) return known;
+  if (sIdentifier* const* known = free_names_.find(name.text())) return *known;
   sIdentifier* parameter = aIdentifier::mk(alloc_, name.string(alloc_), location);
   free_name_list_ = Cons::mk(alloc_, parameter, free_name_list_);
-  // Most expressions have a few free names, which are found soonest in the list itself.
-  if (++free_name_count_ == kFewFreeNames + 1) {
-    for (sAnyval* known : elements(free_name_list_)) {
-      free_names_.insert(text_of(as<sIdentifier>(known)), as<sIdentifier>(known));
-    }
-  } else if (free_name_count_ > kFewFreeNames) {
-    free_names_.insert(text_of(parameter), parameter);
-  }
+  free_names_.insert(text_of(parameter), parameter);
   return parameter;
-}
-
-sIdentifier* SourceCompiler::KnownFreeName(const char* text) const {
-  if (free_name_count_ > kFewFreeNames) {
-    const auto* known = free_names_.find(text);
-    return known != nullptr ? known->value : nullptr;
-  }
-  for (sAnyval* known : elements(free_name_list_)) {
-    if (std::strcmp(text_of(as<sIdentifier>(known)), text) == 0) return as<sIdentifier>(known);
-  }
-  return nullptr;
 }
 
 sIdentifier* SourceCompiler::NewTemporaryName() const {

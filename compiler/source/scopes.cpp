@@ -1,6 +1,5 @@
 #include "compiler/source/scopes.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/values/forms.h"
@@ -21,7 +20,9 @@ Scopes::Block::~Block() {
 }
 
 Scopes::Binding* Scopes::Block::push(const sIdentifier* name) {
-  Binding** innermost = scopes_.innermost_place(text_of(name));
+  const char* text = text_of(name);
+  Binding** innermost = scopes_.innermost_.find(text);
+  if (innermost == nullptr) innermost = scopes_.innermost_.insert(text, nullptr);
   Binding* hidden = *innermost;
   Binding* binding = scopes_.new_binding();
   *binding = {nullptr, scopes_.function_, innermost, hidden, latest_};
@@ -85,29 +86,8 @@ sAnyval* Scopes::read_from_outside(const sIdentifier* name, sAnyval* outside_val
   return expected->variable;
 }
 
-Scopes::Binding** Scopes::innermost_of(const char* name) const {
-  for (std::size_t i = 0; i < first_names_used_; ++i) {
-    const char* bound = first_names_[i].name;
-    if (bound[0] == name[0] && std::strcmp(bound, name) == 0) {
-      return const_cast<Binding**>(&first_names_[i].binding);
-    }
-  }
-  if (first_names_used_ < std::size(first_names_)) return nullptr;
-  auto* node = innermost_.find(name);
-  return node != nullptr ? &node->value : nullptr;
-}
-
-Scopes::Binding** Scopes::innermost_place(const char* name) {
-  if (Binding** place = innermost_of(name)) return place;
-  if (first_names_used_ < std::size(first_names_)) {
-    first_names_[first_names_used_] = {name, nullptr};
-    return &first_names_[first_names_used_++].binding;
-  }
-  return &innermost_.insert(name, nullptr)->value;
-}
-
 Scopes::Binding* Scopes::binding_of(const sIdentifier* name) const {
-  Binding** place = innermost_of(text_of(name));
+  Binding* const* place = innermost_.find(text_of(name));
   return place != nullptr ? *place : nullptr;
 }
 

@@ -4,6 +4,10 @@
 // So the tree compiler can tell variables apart by address, whatever their names.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "platform/values/chains.h"
 #include "support/ord_map.h"
 #include "support/saved_value.h"
@@ -13,6 +17,47 @@ namespace rekon {
 // A map from the names of identifiers. It borrows the texts, which never change.
 template <class Value>
 using IdentifierMap = OrdMap<const char*, Value, str_less>;
+
+// The same, keeping its first few entries in itself: finding one of them walks no tree, and adding
+// one takes no collector memory. An entry stays where it was put.
+template <class Value>
+class FewIdentifierMap {
+ public:
+  explicit FewIdentifierMap(IovAllocator* alloc) : more_(alloc) {}
+
+  // The place of the value of `name`, or null.
+  Value* find(const char* name) {
+    for (std::size_t i = 0; i < used_; ++i) {
+      const char* held = few_[i].name;
+      if (held[0] == name[0] && std::strcmp(held, name) == 0) return &few_[i].value;
+    }
+    if (used_ < few_.size()) return nullptr;
+    auto* node = more_.find(name);
+    return node != nullptr ? &node->value : nullptr;
+  }
+  const Value* find(const char* name) const {
+    return const_cast<FewIdentifierMap*>(this)->find(name);
+  }
+
+  // For a name that it does not hold yet; the place of its value.
+  Value* insert(const char* name, Value value) {
+    if (used_ < few_.size()) {
+      few_[used_] = {name, value};
+      return &few_[used_++].value;
+    }
+    return &more_.insert(name, value)->value;
+  }
+
+ private:
+  struct Entry {
+    const char* name;
+    Value value;
+  };
+
+  std::array<Entry, 8> few_{};
+  std::size_t used_ = 0;
+  IdentifierMap<Value> more_;
+};
 
 inline const char* text_of(const sIdentifier* identifier) { return identifier->_name->data.val; }
 
@@ -100,29 +145,16 @@ class Scopes {
     Binding* older;       // The next one of the same block, or of the spare records.
   };
 
-  // The place that holds the innermost binding of a name, or null for a name never bound here.
-  Binding** innermost_of(const char* name) const;
-  // The same; a name not yet bound gets a place, which holds null.
-  Binding** innermost_place(const char* name);
   Binding* binding_of(const sIdentifier* name) const;
   sIdentifier* new_variable(const sIdentifier* name) const;
   void expect_assignments(const sAnyval* source);
   Binding* new_binding();
 
-  // The place of a name's innermost binding. A place is never given up, so one serves all the
-  // bindings of its name.
-  struct Innermost {
-    const char* name;
-    Binding* binding;
-  };
-
   IovAllocator* alloc_;
   bool making_code_;
-  // The first few names bound get their places here, in the order of binding; the others in the
-  // map, which then takes collector memory.
-  Innermost first_names_[8] = {};
-  std::size_t first_names_used_ = 0;
-  IdentifierMap<Binding*> innermost_;
+  // The place of each name's innermost binding. A place is never given up, so one serves all the
+  // bindings of its name.
+  FewIdentifierMap<Binding*> innermost_;
   Function* function_ = nullptr;
   // A binding lasts only as long as its block, and its record then serves again. Most compilations
   // need no more records at a time than there are here.

@@ -120,7 +120,6 @@ class SourceCompiler {
   sAnyval* CompileSpecialName(sIdentifier* name) const;
   sAnyval* CompileOutsideName(const sIdentifier* name, Role role, LocationTag call);
   sIdentifier* FreeName(MarkedName& name, LocationTag location);
-  sIdentifier* KnownFreeName(const char* text) const;
   sIdentifier* NewTemporaryName() const;
   sAnyval* WrapFunctionInLambda(sFunction* function, LocationTag call);
   sAnyval* CompileProtected(const sAnyval* names, sAnyval* source);
@@ -162,10 +161,8 @@ class SourceCompiler {
   bool making_code_;  // Else only the free names are sought.
   CompileState state_;
   Scopes scopes_;
-  static constexpr int kFewFreeNames = 8;
-  sCons* free_name_list_ = nullptr;  // The latest first.
-  int free_name_count_ = 0;
-  IdentifierMap<sIdentifier*> free_names_;  // Indexes the list once it holds more than a few.
+  sCons* free_name_list_ = nullptr;            // The latest first.
+  FewIdentifierMap<sIdentifier*> free_names_;  // The same, by name.
 };
 
 inline bool is_placeholder(const sAnyval* value) { return is_named(value, placeholder_STRING); }

@@ -132,6 +132,8 @@ TEST(SourceCompiler, FreeNamesBecomeParametersMarkedWithTheirUse) {
     {"(-FUNC_LITERAL f)",                   "{f-f- : f-f-}"},
     {"(-DoSketch ())",                      "{CWD : (<DoSketch> 0 CWD)}"},
     {"(-lambda x)",                         "{x : (<lambda> x)}"},
+    // More than are kept without an index, and met again after it.
+    {"(-plus a b c d e f g h i j a j)",     "{j i h g f e d c b a : (<plus> a b c d e f g h i j a j)}"},
   });
 }
 
