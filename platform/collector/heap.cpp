@@ -46,6 +46,40 @@ unsigned long allocations;
   }
 }
 
+// libgc spaces collections by the heap in use: the next comes once a third of it has been allocated
+// again. What of that is garbage waits for the collection, and is what the spacing costs in memory.
+// While much of what is allocated survives, as while a sheet is loaded, collecting that often
+// mostly marks the same objects again. Once a third or more of what was allocated between the last
+// two collections has survived, the next comes after half the heap, which leaves no more garbage
+// waiting than a third would if nothing survived.
+class Pacing {
+ public:
+  // Looks at the last collection, once, before the allocation that follows it.
+  void follow() {
+    const GC_word collection = GC_get_gc_no();
+    if (collection == seen_) [[likely]]
+      return;
+    seen_ = collection;
+    GC_prof_stats_s stats{};
+    GC_get_prof_stats(&stats, sizeof stats);
+    // Of whole blocks, so it counts the garbage in blocks that still hold live objects too.
+    const GC_word in_use = stats.heapsize_full - stats.free_bytes_full;
+    const GC_word allocated = stats.allocd_bytes_before_gc;
+    const bool growing = allocated > allocated_ && in_use > in_use_ &&
+                         3 * (in_use - in_use_) >= allocated - allocated_;
+    in_use_ = in_use;
+    allocated_ = allocated;
+    GC_set_free_space_divisor(growing ? 2 : 3);
+  }
+
+ private:
+  GC_word seen_ = 0;
+  GC_word in_use_ = 0;
+  GC_word allocated_ = 0;
+};
+
+Pacing pacing;
+
 void apply_stress() {
   if (stress_period != 0 && ++allocations % stress_period == 0) [[unlikely]] {
     GC_gcollect();
@@ -56,6 +90,7 @@ void apply_stress() {
 // have failed it stops trying, though the work that filled the heap has been given up since.
 template <class Request>
 void* insist(Request request) {
+  pacing.follow();
   if (void* memory = request()) [[likely]]
     return memory;
   GC_gcollect_and_unmap();
