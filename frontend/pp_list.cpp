@@ -178,15 +178,16 @@ HRESULT PPList::getVariableValueAt(RequestHandle h, const char* name, sAnyval** 
   return state->getVariableValueAt(name, out);
 }
 
-ComPtr<IRekonClient> PPList::sinkFor(RequestHandle h) const {
-  return nodes_.contains(h) ? events_.latest_sink() : nullptr;
+template <class Send>
+void PPList::tell(RequestHandle h, Send send) {
+  if (nodes_.contains(h)) events_.send_to_latest(send);
 }
 
 void PPList::notifyChanged(RequestHandle h, int status) {
   if (held_events_ != nullptr) {
     held_events_->push_back({h, status});
-  } else if (const auto sink = sinkFor(h)) {
-    sink->NotifyChanged(h, status);
+  } else {
+    tell(h, [&](IRekonClient* sink) { sink->NotifyChanged(h, status); });
   }
 }
 
@@ -196,12 +197,12 @@ void PPList::relayNotifyChanged(RequestHandle core_handle, int status) {
 
 void PPList::relayNotifyError(RequestHandle core_handle, sCons* location, sCons* error) {
   const RequestHandle h = core_.findByCoreHandle(core_handle);
-  if (const auto sink = sinkFor(h)) sink->NotifyError(h, location, error);
+  tell(h, [&](IRekonClient* sink) { sink->NotifyError(h, location, error); });
 }
 
 void PPList::relayContinuingAction(RequestHandle core_handle, int may_interrupt) {
   const RequestHandle h = core_.findByCoreHandle(core_handle);
-  if (const auto sink = sinkFor(h)) sink->ContinuingAction(h, may_interrupt);
+  tell(h, [&](IRekonClient* sink) { sink->ContinuingAction(h, may_interrupt); });
 }
 
 }  // namespace rekon

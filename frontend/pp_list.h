@@ -23,7 +23,7 @@ namespace rekon {
 class PPList : public OrdList {
  public:
   // Events go to the latest sink of `events`.
-  explicit PPList(const EventSource<IRekonClient>& events) : events_(events) {}
+  explicit PPList(EventSource<IRekonClient>& events) : events_(events) {}
 
   // Both outlive the nodes.
   void attach(IRekonServer* engine, IovAllocator* alloc);
@@ -57,8 +57,10 @@ class PPList : public OrdList {
   };
 
   PPNode* findByHandle(RequestHandle h) const;
-  // The sink to tell about `h`; null when there is none, or the node has gone.
-  ComPtr<IRekonClient> sinkFor(RequestHandle h) const;
+  // Calls `send(IRekonClient*)` for the sink to tell about `h`, unless there is none or the node
+  // has gone.
+  template <class Send>
+  void tell(RequestHandle h, Send send);
 
   template <class Change>
   HRESULT edit(Change change);
@@ -69,7 +71,7 @@ class PPList : public OrdList {
   void reprocessFollowing(PPNode* first, Reach reach);
   void reprocessPreceding(PPNode* first);
 
-  const EventSource<IRekonClient>& events_;
+  EventSource<IRekonClient>& events_;
   IovAllocator* alloc_ = nullptr;
   CoreList core_;
   HandleTable<RequestHandle, std::unique_ptr<PPNode>> nodes_;

@@ -31,8 +31,13 @@ HRESULT ConnectionPoint::Unadvise(std::uint32_t cookie) {
   const auto found = std::ranges::find(connections_, cookie, &Connection::cookie);
   if (found == connections_.end()) return CONNECT_E_NOCONNECTION;
   // Released only once the list is whole again: a dying sink may call back.
-  const ComPtr<IUnknown> sink = std::move(found->sink);
+  ComPtr<IUnknown> sink = std::move(found->sink);
   connections_.erase(found);
+  Delivery* outermost = nullptr;
+  for (Delivery* delivery = deliveries_; delivery != nullptr; delivery = delivery->outer_) {
+    if (delivery->cookie_ == cookie) outermost = delivery;
+  }
+  if (outermost != nullptr) outermost->kept_ = std::move(sink);
   return S_OK;
 }
 
@@ -42,10 +47,7 @@ HRESULT ConnectionPoint::find(const IID& events, IConnectionPoint** out) {
   return *out != nullptr ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
-const ConnectionPoint::Connection* ConnectionPoint::first_after(std::uint32_t cookie) const {
-  // Mostly there is one connection, and a broadcast asks for the first.
-  if (connections_.empty()) return nullptr;
-  if (connections_.front().cookie > cookie) return &connections_.front();
+const ConnectionPoint::Connection* ConnectionPoint::later_than(std::uint32_t cookie) const {
   const auto found = std::ranges::upper_bound(connections_, cookie, {}, &Connection::cookie);
   return found != connections_.end() ? &*found : nullptr;
 }

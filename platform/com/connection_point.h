@@ -64,18 +64,47 @@ class ConnectionPoint final : public IConnectionPoint {
 
   // Cookies rise in the order of advising.
   std::uint32_t latest_cookie() const { return latest_cookie_; }
-  const Connection* first_after(std::uint32_t cookie) const;
+  const Connection* first_after(std::uint32_t cookie) const {
+    // Mostly there is one connection, and a broadcast asks for the first.
+    if (!connections_.empty() && connections_.front().cookie > cookie) return &connections_.front();
+    return later_than(cookie);
+  }
   // The connection advised last, while it lasts.
   const Connection* latest() const {
     const bool there = !connections_.empty() && connections_.back().cookie == latest_cookie_;
     return there ? &connections_.back() : nullptr;
   }
 
+  // For as long as it lasts, the sink of `connection` is hearing an event: should it be unadvised
+  // meanwhile, it lives until the outermost such event returns. So the sink needs no reference of
+  // its own for each event.
+  class Delivery {
+   public:
+    Delivery(ConnectionPoint& point, const Connection& connection)
+        : point_(point), cookie_(connection.cookie), outer_(point.deliveries_) {
+      point.deliveries_ = this;
+    }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    ~Delivery() { point_.deliveries_ = outer_; }  // Then `kept_` lets go, of a whole list.
+
+   private:
+    friend class ConnectionPoint;
+
+    ConnectionPoint& point_;
+    std::uint32_t cookie_;
+    Delivery* outer_;
+    ComPtr<IUnknown> kept_;  // The connection's reference, once it has been unadvised.
+  };
+
  private:
+  const Connection* later_than(std::uint32_t cookie) const;
+
   IUnknown* owner_;
   IID events_;
   std::uint32_t latest_cookie_ = 0;
   std::vector<Connection> connections_;
+  Delivery* deliveries_ = nullptr;  // The innermost; each leads to the one it is nested in.
 };
 
 // In the interface list of a ComObject: a container with one connection point, for `Sink`.
@@ -96,16 +125,19 @@ class EventSource : public IConnectionPointContainer {
       const auto* next = point_.first_after(cookie);
       if (next == nullptr || next->cookie > last) break;
       cookie = next->cookie;
-      const ComPtr<IUnknown> sink = next->sink;
-      if (send(static_cast<Sink*>(sink.get())) == S_FALSE) return S_FALSE;
+      const ConnectionPoint::Delivery delivery(point_, *next);
+      if (send(static_cast<Sink*>(next->sink.get())) == S_FALSE) return S_FALSE;
     }
     return S_OK;
   }
 
-  // The sink that was advised last; null once it has been unadvised.
-  Sink* latest_sink() const {
-    const auto* latest = point_.latest();
-    return latest != nullptr ? static_cast<Sink*>(latest->sink.get()) : nullptr;
+  // Calls `send(Sink*)` for the sink that was advised last, unless it has been unadvised.
+  template <class Send>
+  void send_to_latest(Send send) {
+    if (const auto* latest = point_.latest()) {
+      const ConnectionPoint::Delivery delivery(point_, *latest);
+      send(static_cast<Sink*>(latest->sink.get()));
+    }
   }
 
  private:

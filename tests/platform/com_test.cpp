@@ -90,6 +90,44 @@ TEST(ConnectionPoint, SinksComeAndGoDuringAnEventAndCanStopIt) {
   EXPECT_EQ(heard, "accd");
 }
 
+// A sink that the point alone holds, and that says when it goes.
+struct MortalSink : Sink {
+  MortalSink(bool& gone, std::function<HRESULT()> on_event)
+      : Sink(std::move(on_event)), gone(gone) {}
+  ~MortalSink() override { gone = true; }
+  bool& gone;
+};
+
+TEST(ConnectionPoint, ASinkUnadvisedInANestedEventLivesUntilTheOuterOneReturns) {
+  // The event reads only this, which outlives the sink.
+  static struct {
+    Source* source;
+    Subscription subscription;
+    int depth;
+    bool gone, gone_within_outer;
+  } state;
+  Source source;
+  state.source = &source;
+  state.depth = 0;
+  state.gone = state.gone_within_outer = false;
+  const auto on_event = [] {
+    if (++state.depth > 1) {
+      state.subscription = {};
+    } else {
+      state.source->send();
+      state.gone_within_outer = state.gone;
+    }
+    return S_OK;
+  };
+  state.subscription = Subscription(source.identity(), IContinue::iid,
+                                    make_com<MortalSink>(state.gone, on_event).get());
+
+  EXPECT_EQ(source.send(), S_OK);
+  EXPECT_FALSE(state.gone_within_outer);
+  EXPECT_TRUE(state.gone);
+  state.subscription = {};
+}
+
 TEST(ConnectionPoint, EnumeratesTheConnectionsThatItHad) {
   Source source;
   ComPtr<IConnectionPoint> point;
