@@ -94,9 +94,16 @@ void CCoreComputeEng::EndNodeComputation(RKNode& node) {
   NotifyChanged(node, kStatusComputed);
 }
 
-// An edit that a sink makes meanwhile is announced from within that edit.
+// An edit that a sink makes meanwhile is announced from within that edit. The list keeps its room
+// for the next edit, which mostly makes as many stale again.
 void CCoreComputeEng::AnnounceStale() {
-  for (const RequestHandle h : std::exchange(stale_, {})) NotifyChanged(h, kStatusStale);
+  if (stale_.empty()) return;
+  std::vector<RequestHandle> stale = std::exchange(stale_, {});
+  for (const RequestHandle h : stale) NotifyChanged(h, kStatusStale);
+  if (stale_.empty()) {
+    stale.clear();
+    stale_ = std::move(stale);
+  }
 }
 
 // Under the handle as the client gave it, which may be kLastRequest.
