@@ -201,6 +201,8 @@ void PPList::relayNotifyError(RequestHandle core_handle, sCons* location, sCons*
 }
 
 void PPList::relayContinuingAction(RequestHandle core_handle, int may_interrupt) {
+  // Most come for no request, and so for no region: no request has that handle.
+  if (core_handle == kNoRequest) return;
   const RequestHandle h = core_.findByCoreHandle(core_handle);
   tell(h, [&](IRekonClient* sink) { sink->ContinuingAction(h, may_interrupt); });
 }
