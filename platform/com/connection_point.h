@@ -69,6 +69,10 @@ class ConnectionPoint final : public IConnectionPoint {
     if (!connections_.empty() && connections_.front().cookie > cookie) return &connections_.front();
     return later_than(cookie);
   }
+  // The connection, when there is just one.
+  const Connection* only() const {
+    return connections_.size() == 1 ? &connections_.front() : nullptr;
+  }
   // The connection advised last, while it lasts.
   const Connection* latest() const {
     const bool there = !connections_.empty() && connections_.back().cookie == latest_cookie_;
@@ -120,15 +124,12 @@ class EventSource : public IConnectionPointContainer {
   // next event.
   template <class Send>
   HRESULT broadcast(Send send) {
-    const std::uint32_t last = point_.latest_cookie();
-    for (std::uint32_t cookie = 0; cookie < last;) {
-      const auto* next = point_.first_after(cookie);
-      if (next == nullptr || next->cookie > last) break;
-      cookie = next->cookie;
-      const ConnectionPoint::Delivery delivery(point_, *next);
-      if (send(static_cast<Sink*>(next->sink.get())) == S_FALSE) return S_FALSE;
+    // Mostly there is one sink, and none that is advised meanwhile would hear this event.
+    if (const auto* only = point_.only()) {
+      const ConnectionPoint::Delivery delivery(point_, *only);
+      return send(static_cast<Sink*>(only->sink.get())) == S_FALSE ? S_FALSE : S_OK;
     }
-    return S_OK;
+    return broadcast_in_turn(send);
   }
 
   // Calls `send(Sink*)` for the sink that was advised last, unless it has been unadvised.
@@ -141,6 +142,19 @@ class EventSource : public IConnectionPointContainer {
   }
 
  private:
+  template <class Send>
+  [[gnu::noinline]] HRESULT broadcast_in_turn(Send& send) {
+    const std::uint32_t last = point_.latest_cookie();
+    for (std::uint32_t cookie = 0; cookie < last;) {
+      const auto* next = point_.first_after(cookie);
+      if (next == nullptr || next->cookie > last) break;
+      cookie = next->cookie;
+      const ConnectionPoint::Delivery delivery(point_, *next);
+      if (send(static_cast<Sink*>(next->sink.get())) == S_FALSE) return S_FALSE;
+    }
+    return S_OK;
+  }
+
   ConnectionPoint point_{this, Sink::iid};
 };
 
