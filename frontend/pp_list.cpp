@@ -183,13 +183,19 @@ void PPList::tell(RequestHandle h, Send send) {
   if (nodes_.contains(h)) events_.send_to_latest(send);
 }
 
+// Each path is short, and the rare ones are calls of their own, so that the common ones take little
+// setting up.
 void PPList::notifyChanged(RequestHandle h, int status) {
-  if (held_events_ != nullptr) {
-    held_events_->push_back({h, status});
-  } else {
-    tell(h, [&](IRekonClient* sink) { sink->NotifyChanged(h, status); });
-  }
+  if (held_events_ == nullptr) return tellChanged(h, status);
+  if (held_events_->size() == held_events_->capacity()) return holdGrowing(h, status);
+  held_events_->push_back({h, status});
 }
+
+void PPList::tellChanged(RequestHandle h, int status) {
+  tell(h, [&](IRekonClient* sink) { sink->NotifyChanged(h, status); });
+}
+
+void PPList::holdGrowing(RequestHandle h, int status) { held_events_->push_back({h, status}); }
 
 void PPList::relayNotifyChanged(RequestHandle core_handle, int status) {
   notifyChanged(core_.findByCoreHandle(core_handle), status);

@@ -61,6 +61,8 @@ class PPList : public OrdList {
   // has gone.
   template <class Send>
   void tell(RequestHandle h, Send send);
+  [[gnu::noinline]] void tellChanged(RequestHandle h, int status);
+  [[gnu::noinline]] void holdGrowing(RequestHandle h, int status);
 
   template <class Change>
   HRESULT edit(Change change);
