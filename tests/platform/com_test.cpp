@@ -28,6 +28,10 @@ struct Source : ComObject<Extending<IDerived, IBase>, EventSource<IContinue>> {
   HRESULT send() {
     return broadcast([](IContinue* sink) { return sink->FContinue(); });
   }
+  HRESULT tell_latest() {
+    send_to_latest([](IContinue* sink) { sink->FContinue(); });
+    return S_OK;
+  }
 };
 
 struct Sink : ComObject<IContinue> {
@@ -98,34 +102,42 @@ struct MortalSink : Sink {
   bool& gone;
 };
 
-TEST(ConnectionPoint, ASinkUnadvisedInANestedEventLivesUntilTheOuterOneReturns) {
+TEST(ConnectionPoint, ASinkUnadvisedWhileItHearsAnEventLivesUntilTheOutermostOneReturns) {
   // The event reads only this, which outlives the sink.
   static struct {
     Source* source;
+    HRESULT (Source::*send)();
+    int leave_at;  // The depth of the event in which the sink is unadvised.
     Subscription subscription;
     int depth;
     bool gone, gone_within_outer;
   } state;
-  Source source;
-  state.source = &source;
-  state.depth = 0;
-  state.gone = state.gone_within_outer = false;
   const auto on_event = [] {
-    if (++state.depth > 1) {
-      state.subscription = {};
-    } else {
-      state.source->send();
-      state.gone_within_outer = state.gone;
-    }
+    const int depth = ++state.depth;
+    if (depth < state.leave_at) (state.source->*state.send)();
+    if (depth == state.leave_at) state.subscription = {};
+    if (depth == 1) state.gone_within_outer = state.gone;
     return S_OK;
   };
-  state.subscription = Subscription(source.identity(), IContinue::iid,
-                                    make_com<MortalSink>(state.gone, on_event).get());
+  for (const auto send : {&Source::send, &Source::tell_latest}) {
+    for (const int leave_at : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << (send == &Source::send ? "broadcast" : "to the latest")
+                                      << ", unadvised at depth " << leave_at);
+      Source source;
+      state.source = &source;
+      state.send = send;
+      state.leave_at = leave_at;
+      state.depth = 0;
+      state.gone = state.gone_within_outer = false;
+      state.subscription = Subscription(source.identity(), IContinue::iid,
+                                        make_com<MortalSink>(state.gone, on_event).get());
 
-  EXPECT_EQ(source.send(), S_OK);
-  EXPECT_FALSE(state.gone_within_outer);
-  EXPECT_TRUE(state.gone);
-  state.subscription = {};
+      EXPECT_EQ((source.*send)(), S_OK);
+      EXPECT_FALSE(state.gone_within_outer);
+      EXPECT_TRUE(state.gone);
+      state.subscription = {};
+    }
+  }
 }
 
 TEST(ConnectionPoint, EnumeratesTheConnectionsThatItHad) {
