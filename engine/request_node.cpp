@@ -139,8 +139,9 @@ void RKNode::Invalidated() {
 }
 
 bool RKNode::IsBuiltIn() const {
-  const Position* anchor = owner_.requests().anchor();
-  return anchor != nullptr && !anchor->Precedes(this);
+  // The anchor is a node of the same list.
+  const auto* anchor = static_cast<const RKNode*>(owner_.requests().anchor());
+  return anchor != nullptr && !anchor->is_before(this);
 }
 
 }  // namespace rekon

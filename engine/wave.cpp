@@ -40,16 +40,24 @@ class Wave {
     const bool read = !name->dependants.empty() ||
                       (name->built_in_readers != nullptr && !name->built_in_readers->empty());
     if (!read) return;
-    Position* const from = origin->Next();
-    const auto* redefinition = from != nullptr ? name->definitions.ceiling(from) : nullptr;
+    __builtin_prefetch(name->dependants.max_node());  // Where the walk mostly goes on.
+    // What lies after `origin` is found without a step to the next position. A name is mostly
+    // defined once, and then `origin` is its last definition, with none after it to stop at.
+    const auto after = [origin](const Position* position) { return origin->Precedes(position); };
+    const auto* last_definition = name->definitions.max_node();
+    const auto* redefinition = last_definition != nullptr && last_definition->key != origin
+                                   ? name->definitions.first_where(after)
+                                   : nullptr;
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
       add_dependants(name->dependants.min_node(), stop);
       if (name->built_in_readers != nullptr) {
         add_dependants(name->built_in_readers->min_node(), nullptr);
       }
-    } else if (from != nullptr) {
-      add_dependants(name->dependants.ceiling({from, nullptr}), stop);
+    } else {
+      add_dependants(
+          name->dependants.first_where([&](const Dependant& read) { return after(read.position); }),
+          stop);
     }
   }
 
@@ -61,11 +69,14 @@ class Wave {
   }
 
   void handle(ActionChain* chain) {
+    // The site is wanted next: its load goes out beside that of the head of the sequence.
+    Site* site = chain->site();
+    __builtin_prefetch(site);
     const bool released = chain->invalidate(names_);
     if (record_ != nullptr) record_->released |= released;
-    Site* site = chain->site();
     if (std::exchange(site->latest_wave, number_) == number_) return;
     for (auto* name = site->names; name != nullptr; name = name->next) {
+      __builtin_prefetch(name->item);  // Each is read soon, and all of them are loaded at once.
       work_.push_back(Changed{name->item, site->position});
     }
     work_.push_back(site->position);

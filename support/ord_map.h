@@ -36,7 +36,7 @@ class OrdMap {
 
   bool empty() const { return tree_.root() == nullptr; }
 
-  // These five answer null when there is no such node.
+  // These five, like first_where, answer null when there is no such node.
   Node* min_node() const { return typed(tree_.end(kLeft)); }
   Node* max_node() const { return typed(tree_.end(kRight)); }
   Node* find(Key key) const { return exact(floor(key), key); }
@@ -47,6 +47,23 @@ class OrdMap {
     Node* below = floor(key);
     if (below == nullptr) return min_node();
     return less(below->key, key) ? below->next() : below;
+  }
+
+  // The first node whose key satisfies `holds`, which must hold of every key after one that it
+  // holds of; null when it holds of none. The ends are tried first.
+  template <class Predicate>
+  Node* first_where(Predicate holds) const {
+    Node* last = max_node();
+    if (last == nullptr || !holds(last->key)) return nullptr;
+    Node* first = min_node();
+    if (first == last || holds(first->key)) return first;
+    Node* found = last;
+    for (Node* node = typed(tree_.root()); node != nullptr;) {
+      const bool in = holds(node->key);
+      if (in) found = node;
+      node = typed(node->child(in ? kLeft : kRight));
+    }
+    return found;
   }
 
   // Adds an entry, or replaces the value of the one with an equal key.

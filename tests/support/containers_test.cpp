@@ -27,6 +27,7 @@ TEST(OrdMap, AgreesWithAStandardMapUnderRandomOperations) {
     ASSERT_EQ(map.find(key), node_at(model.find(key)));
     ASSERT_EQ(map.ceiling(key), node_at(model.lower_bound(key)));
     ASSERT_EQ(map.floor(key), above == model.begin() ? nullptr : std::prev(above)->second);
+    ASSERT_EQ(map.first_where([key](int other) { return key < other; }), node_at(above));
 
     const bool draining = step / 4000 % 2 == 1;
     if (!draining && random() % 3 != 0) {
