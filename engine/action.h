@@ -16,6 +16,13 @@ class Position {
 
   // Null stands for the end of the order.
   virtual bool Precedes(const Position* other) const = 0;
+  // The same, without a call between two positions that give their keys.
+  bool comes_before(const Position* other) const {
+    if (other != nullptr && order_key_ != nullptr && other->order_key_ != nullptr) {
+      return *order_key_ < *other->order_key_;
+    }
+    return Precedes(other);
+  }
 
   // Uses nest. Either call may run the client's code, and the last EndUse may end this position's
   // life.
@@ -37,6 +44,10 @@ class Position {
 
  protected:
   ~Position() = default;
+
+  // Where a position keeps a number that orders it among all those that give theirs: between two
+  // of them, Precedes is the comparison of these numbers. Null for one that gives none.
+  const double* order_key_ = nullptr;
 };
 
 class Action;

@@ -21,7 +21,7 @@ struct Link {
   Link* next;
 };
 
-inline bool position_less(const Position* a, const Position* b) { return a->Precedes(b); }
+inline bool position_less(const Position* a, const Position* b) { return a->comes_before(b); }
 
 template <class Value>
 using PositionMap = OrdMap<Position*, Value, position_less>;
@@ -52,7 +52,7 @@ struct Read {
 // One interned name.
 struct Name {
   static bool dependant_less(Dependant a, Dependant b) {
-    if (a.position != b.position) return a.position->Precedes(b.position);
+    if (a.position != b.position) return a.position->comes_before(b.position);
     return std::less<>{}(a.chain.get(), b.chain.get());
   }
   using Dependants = OrdMap<Dependant, Read, dependant_less>;

@@ -16,7 +16,9 @@ class CCoreComputeEng;
 class RKNode final : public OrdListNode, public Position {
  public:
   RKNode(CCoreComputeEng& owner, OrdList* list, RequestHandle handle)
-      : OrdListNode(list), owner_(owner), handle_(handle) {}
+      : OrdListNode(list), owner_(owner), handle_(handle) {
+    order_key_ = &key;
+  }
 
   RequestHandle handle() const { return handle_; }
   RKNode* previous_node() const { return static_cast<RKNode*>(prev); }

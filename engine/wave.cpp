@@ -43,7 +43,9 @@ class Wave {
     __builtin_prefetch(name->dependants.max_node());  // Where the walk mostly goes on.
     // What lies after `origin` is found without a step to the next position. A name is mostly
     // defined once, and then `origin` is its last definition, with none after it to stop at.
-    const auto after = [origin](const Position* position) { return origin->Precedes(position); };
+    const auto after = [origin](const Position* position) {
+      return origin->comes_before(position);
+    };
     const auto* last_definition = name->definitions.max_node();
     const auto* redefinition = last_definition != nullptr && last_definition->key != origin
                                    ? name->definitions.first_where(after)
@@ -63,7 +65,7 @@ class Wave {
 
   void add_dependants(const Name::Dependants::Node* node, const Position* last) {
     for (; node != nullptr; node = node->next()) {
-      if (last != nullptr && last->Precedes(node->key.position)) break;
+      if (last != nullptr && last->comes_before(node->key.position)) break;
       work_.push_back(node->key.chain);
     }
   }
