@@ -18,7 +18,7 @@ sAnyval* ActionChain::DepTrackingEnv::lookup(const char* name) {
 }
 
 Name::Dependants::Node* ActionChain::earlier_read(const Name::Dependants::Node* read) {
-  return static_cast<Name::Dependants::Node*>(read->value.next);
+  return static_cast<Name::Dependants::Node*>(read->value.next());
 }
 
 ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
@@ -72,7 +72,7 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   constexpr int kRecentReads = 8;
   const auto* read = reads_;
   for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = earlier_read(read)) {
-    if (read->value.name->text == text && read->value.of_built_in == of_built_in) {
+    if (read->value.name->text == text && read->value.of_built_in() == of_built_in) {
       names.touch(read->value.name);
       return read->value.name;
     }
@@ -81,7 +81,7 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   const Dependant self{position(), this};
   Name::Dependants& readers = of_built_in ? names.built_in_readers(name) : name->dependants;
   if (readers.find(self) != nullptr) return name;
-  reads_ = readers.insert(self, Read{name, reads_, of_built_in});
+  reads_ = readers.insert(self, Read(name, reads_, of_built_in, site_));
   return name;
 }
 
@@ -149,7 +149,7 @@ void ActionChain::release(NameTable& names) {
   for (ActionChain* chain = this; chain != nullptr; chain = std::exchange(chain->follow_up_, {})) {
     for (auto* read = std::exchange(chain->reads_, {}); read != nullptr;) {
       auto* const earlier = earlier_read(read);
-      read->value.name->readers(read->value.of_built_in).erase(read);
+      read->value.name->readers(read->value.of_built_in()).erase(read);
       names.prune(read->value.name);
       read = earlier;
     }

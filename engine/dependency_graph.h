@@ -40,13 +40,34 @@ struct Dependant {
 };
 
 struct Name;
+struct Site;
 
 // A reader's entry is also its record of the read: the chain keeps a list of its entries, the
-// latest first, and each knows the name and the map that hold it.
-struct Read {
+// latest first, and each knows the name and the map that hold it. It knows the chain's site too,
+// which a wave thus reaches without waiting for the chain.
+class Read {
+ public:
+  Read(Name* name, OrdTree::Links* next, bool of_built_in, Site* site)
+      : name(name),
+        site(site),
+        next_and_kind_(reinterpret_cast<std::uintptr_t>(next) | (of_built_in ? kOfBuiltIn : 0)) {}
+
+  // The chain's earlier read, an entry in a map of its own name.
+  OrdTree::Links* next() const {
+    return reinterpret_cast<OrdTree::Links*>(next_and_kind_ & ~kOfBuiltIn);
+  }
+  // In the name's readers of its built-in variable alone.
+  bool of_built_in() const { return (next_and_kind_ & kOfBuiltIn) != 0; }
+
   Name* name;
-  OrdTree::Links* next;  // The chain's earlier read, an entry in a map of its own name.
-  bool of_built_in;      // In the name's readers of its built-in variable alone.
+  Unseen<Site> site;
+
+ private:
+  // The kind takes the low bit of the address, which is always clear: the entry stays as small as
+  // it was, and the collector still sees an address within the earlier entry.
+  static constexpr std::uintptr_t kOfBuiltIn = 1;
+  static_assert(alignof(OrdTree::Links) > kOfBuiltIn);
+  std::uintptr_t next_and_kind_;
 };
 
 // One interned name.

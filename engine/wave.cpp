@@ -32,7 +32,12 @@ class Wave {
     const Name* name;
     Position* origin;
   };
-  using Work = std::variant<Changed, ActionChain*, Position*>;
+  // A reader, with its site.
+  struct Reached {
+    ActionChain* chain;
+    Site* site;
+  };
+  using Work = std::variant<Changed, Reached, Position*>;
 
   void handle(Changed change) {
     const auto [name, origin] = change;
@@ -66,15 +71,15 @@ class Wave {
   void add_dependants(const Name::Dependants::Node* node, const Position* last) {
     for (; node != nullptr; node = node->next()) {
       if (last != nullptr && last->comes_before(node->key.position)) break;
-      work_.push_back(node->key.chain);
+      work_.push_back(Reached{node->key.chain, node->value.site});
     }
   }
 
-  void handle(ActionChain* chain) {
-    // The site is wanted next: its load goes out beside that of the head of the sequence.
-    Site* site = chain->site();
+  void handle(Reached reached) {
+    // The site is wanted next: its load goes out beside those of the chain and its head.
+    Site* site = reached.site;
     __builtin_prefetch(site);
-    const bool released = chain->invalidate(names_);
+    const bool released = reached.chain->invalidate(names_);
     if (record_ != nullptr) record_->released |= released;
     if (std::exchange(site->latest_wave, number_) == number_) return;
     for (auto* name = site->names; name != nullptr; name = name->next) {
