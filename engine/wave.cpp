@@ -45,7 +45,6 @@ class Wave {
     const bool read = !name->dependants.empty() ||
                       (name->built_in_readers != nullptr && !name->built_in_readers->empty());
     if (!read) return;
-    __builtin_prefetch(name->dependants.max_node());  // Where the walk mostly goes on.
     // What lies after `origin` is found without a step to the next position. A name is mostly
     // defined once, and then `origin` is its last definition, with none after it to stop at.
     const auto after = [origin](const Position* position) {
@@ -76,14 +75,11 @@ class Wave {
   }
 
   void handle(Reached reached) {
-    // The site is wanted next: its load goes out beside those of the chain and its head.
     Site* site = reached.site;
-    __builtin_prefetch(site);
     const bool released = reached.chain->invalidate(names_);
     if (record_ != nullptr) record_->released |= released;
     if (std::exchange(site->latest_wave, number_) == number_) return;
     for (auto* name = site->names; name != nullptr; name = name->next) {
-      __builtin_prefetch(name->item);  // Each is read soon, and all of them are loaded at once.
       work_.push_back(Changed{name->item, site->position});
     }
     work_.push_back(site->position);
