@@ -46,12 +46,13 @@ unsigned long allocations;
   }
 }
 
-// libgc spaces collections by the heap in use: the next comes once a third of it has been allocated
-// again. What of that is garbage waits for the collection, and is what the spacing costs in memory.
-// While much of what is allocated survives, as while a sheet is loaded, collecting that often
-// mostly marks the same objects again. Once a third or more of what was allocated between the last
-// two collections has survived, the next comes after half the heap, which leaves no more garbage
-// waiting than a third would if nothing survived.
+// libgc spaces collections by its own measure of the heap, in which the memory that it scans counts
+// twice and the rest a quarter: the next collection comes once a share of that measure, a third as
+// it is set up, has been allocated again. What of that is garbage waits for the collection, and is
+// what the spacing costs in memory. While much of what is allocated survives, as while a sheet is
+// loaded, collecting that often mostly marks the same objects again. Once a third or more of what
+// was allocated between the last two collections has survived, the share is half, which leaves no
+// more garbage waiting than a third would if nothing survived.
 class Pacing {
  public:
   // Looks at the last collection, once, before the allocation that follows it.
