@@ -2,6 +2,7 @@
 
 #define GC_THREADS  // Only to be able to say that there are none.
 #define GC_NO_THREAD_REDIRECTS
+#include <fcntl.h>
 #include <gc/gc.h>
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
@@ -9,8 +10,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace rekon::heap {
 namespace {
@@ -29,6 +33,72 @@ std::size_t size_limit;
 unsigned long stress_period;  // Of $REKON_GC_STRESS: collect at every nth allocation.
 unsigned long allocations;
 
+// A sheet of many regions keeps hundreds of megabytes of small objects alive, and an edit visits a
+// few of them for each region, all over the heap. On pages of 4 KiB nearly each of those visits
+// misses the translation cache as well; huge pages, where the system has them, take that cost away
+// and cut the page faults of a growing heap. libgc does not say where its memory lies, so once it
+// has grown, the anonymous mappings that lie within its bounds are advised, before it touches them.
+class HugePageAdvice {
+ public:
+  static void after_growth(GC_word /*heap_size*/) {
+    const auto low = reinterpret_cast<std::uintptr_t>(GC_least_plausible_heap_addr);
+    const auto high = reinterpret_cast<std::uintptr_t>(GC_greatest_plausible_heap_addr);
+    const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0) return;
+    HugePageAdvice advice(maps);
+    while (const char* line = advice.next_line()) advise(line, low, high);
+    close(maps);
+  }
+
+ private:
+  explicit HugePageAdvice(int fd) : fd_(fd) {}
+
+  // "start-end perms offset dev inode [path]", in hexadecimal but for the inode.
+  static void advise(const char* line, std::uintptr_t low, std::uintptr_t high) {
+    char* rest = nullptr;
+    const std::uintptr_t start = std::strtoull(line, &rest, 16);
+    const std::uintptr_t end = std::strtoull(rest + 1, &rest, 16);
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    if (end - start < kHugePage || start < low || end > high + 1) return;
+    char perms[5] = {};
+    unsigned long long offset = 0, inode = 0;
+    char device[16] = {};
+    if (std::sscanf(rest, " %4s %llx %15s %llu", perms, &offset, device, &inode) != 4) return;
+    if (std::strcmp(perms, "rw-p") != 0 || inode != 0) return;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+
+  // The next whole line, without its end; null at the end of the file. A line too long for the
+  // buffer, which only a long path can make, is skipped.
+  const char* next_line() {
+    for (;;) {
+      if (char* end = static_cast<char*>(std::memchr(buffer_ + begin_, '\n', size_ - begin_))) {
+        *end = '\0';
+        const char* line = buffer_ + begin_;
+        begin_ = end + 1 - buffer_;
+        if (!std::exchange(skipping_, false)) return line;
+        continue;
+      }
+      if (begin_ == 0 && size_ == sizeof buffer_) {
+        skipping_ = true;
+        size_ = 0;
+      }
+      std::memmove(buffer_, buffer_ + begin_, size_ - begin_);
+      size_ -= begin_;
+      begin_ = 0;
+      const ssize_t got = read(fd_, buffer_ + size_, sizeof buffer_ - size_);
+      if (got <= 0) return nullptr;
+      size_ += static_cast<std::size_t>(got);
+    }
+  }
+
+  int fd_;
+  char buffer_[4096];
+  std::size_t begin_ = 0;
+  std::size_t size_ = 0;
+  bool skipping_ = false;  // The rest of an overlong line.
+};
+
 [[gnu::constructor]] void start() {
   GC_set_all_interior_pointers(1);
   GC_set_markers_count(1);
@@ -36,6 +106,7 @@ unsigned long allocations;
   GC_INIT();
   pooled_kind = GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, /*add_size=*/1, /*clear=*/1);
   GC_set_min_bytes_allocd(kLeastBetweenCollections);
+  GC_set_on_heap_resize(HugePageAdvice::after_growth);
 
   // Running out must end in a refusal, well before the machine starts to swap.
   size_limit = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 2;
