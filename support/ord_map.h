@@ -10,9 +10,10 @@
 
 namespace rekon {
 
-// Searching, inserting and erasing take logarithmic time, a step to a neighbour constant time. A
-// node keeps its entry and its address until it is itself erased. Nothing is ever destroyed, and
-// the map must live where the collector sees it: on the stack or in collector memory.
+// Searching, inserting and erasing take logarithmic time; the ends take constant time, and so does
+// a step to a neighbour on average over a traversal. A node keeps its entry and its address until
+// it is itself erased. Nothing is ever destroyed, and the map must live where the collector sees
+// it: on the stack or in collector memory.
 //
 // `less(a, b)` orders the keys. `key_copy(alloc, key)`, if given, makes the key that a node keeps.
 template <class Key, class Value, auto less = std::less<Key>{}, auto key_copy = nullptr>
@@ -41,7 +42,7 @@ class OrdMap {
   Node* max_node() const { return typed(tree_.end(kRight)); }
   Node* find(Key key) const { return exact(floor(key), key); }
   // The greatest key that is not above `key`.
-  Node* floor(Key key) const { return locate(key).floor(); }
+  Node* floor(Key key) const { return locate(key).floor; }
   // The least key that is not below `key`.
   Node* ceiling(Key key) const {
     Node* below = floor(key);
@@ -69,7 +70,7 @@ class OrdMap {
   // Adds an entry, or replaces the value of the one with an equal key.
   Node* insert(Key key, Value value) {
     const Place place = locate(key);
-    if (Node* node = exact(place.floor(), key)) {
+    if (Node* node = exact(place.floor, key)) {
       node->value = value;
       return node;
     }
@@ -82,12 +83,12 @@ class OrdMap {
   void erase(Node* node) { tree_.unlink(node); }
 
  private:
-  // The free branch that lies after every key not above the one sought, and before all others.
+  // The free branch that lies after every key not above the one sought, and before all others,
+  // with the greatest of those keys.
   struct Place {
     Node* parent;
     OrdTree::Side side;
-
-    Node* floor() const { return side == kRight ? parent : parent->prev(); }
+    Node* floor;
   };
 
   static Node* typed(OrdTree::Links* links) { return static_cast<Node*>(links); }
@@ -98,10 +99,13 @@ class OrdMap {
 
   Place locate(Key key) const {
     // Worksheets are mostly built and read from the top down, so try the far end first.
-    Place place{max_node(), kRight};
+    Place place{max_node(), kRight, max_node()};
     if (empty() || !less(key, place.parent->key)) return place;
+    place.floor = nullptr;
     for (Node* node = typed(tree_.root()); node != nullptr; node = typed(node->child(place.side))) {
-      place = {node, less(key, node->key) ? kLeft : kRight};
+      place.parent = node;
+      place.side = less(key, node->key) ? kLeft : kRight;
+      if (place.side == kRight) place.floor = node;
     }
     return place;
   }

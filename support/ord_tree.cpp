@@ -7,7 +7,25 @@ constexpr OrdTree::Side opposite(OrdTree::Side side) {
   return side == OrdTree::kLeft ? OrdTree::kRight : OrdTree::kLeft;
 }
 
+// The last node on `side` below `node`, which is not null.
+OrdTree::Links* outermost(OrdTree::Links* node, OrdTree::Side side) {
+  while (OrdTree::Links* child = node->child(side)) node = child;
+  return node;
+}
+
 }  // namespace
+
+OrdTree::Links* OrdTree::Links::neighbour(Side side) const {
+  if (Links* below = child_[side]) return outermost(below, opposite(side));
+  // Else the nearest ancestor that has this node on its other side.
+  const Links* node = this;
+  Links* parent = node->parent();
+  while (parent != nullptr && parent->child_[side] == node) {
+    node = parent;
+    parent = parent->parent();
+  }
+  return parent;
+}
 
 bool OrdTree::is_red(const Links* node) {
   return node != nullptr && (node->parent_and_colour_ & Links::kRed) != 0;
@@ -29,12 +47,6 @@ void OrdTree::adopt(Links* parent, Side side, Links* child) {
   if (child != nullptr) child->set_parent(parent);
 }
 
-// Makes `neighbour` the next node on `side` of `node`. Null stands for the ends of the thread.
-void OrdTree::thread(Links* node, Side side, Links* neighbour) {
-  (node != nullptr ? node->neighbour_[side] : end_[opposite(side)]) = neighbour;
-  (neighbour != nullptr ? neighbour->neighbour_[opposite(side)] : end_[side]) = node;
-}
-
 // Moves `node` down to the side `down`; its other child takes its place.
 void OrdTree::rotate(Links* node, Side down) {
   Links* riser = node->child_[opposite(down)];
@@ -44,12 +56,11 @@ void OrdTree::rotate(Links* node, Side down) {
 }
 
 void OrdTree::link(Links* node, Links* parent, Side side) {
-  thread(node, side, parent != nullptr ? parent->neighbour_[side] : nullptr);
-  thread(parent, side, node);
   if (parent != nullptr) {
     adopt(parent, side, node);
+    if (end_[side] == parent) end_[side] = node;
   } else {
-    root_ = node;
+    root_ = end_[kLeft] = end_[kRight] = node;
   }
   node->set_red(true);
   rebalance_after_link(node);
@@ -77,9 +88,11 @@ void OrdTree::rebalance_after_link(Links* node) {
 }
 
 void OrdTree::unlink(Links* node) {
+  if (end_[kLeft] == node) end_[kLeft] = node->neighbour(kRight);
+  if (end_[kRight] == node) end_[kRight] = node->neighbour(kLeft);
   // The place that is given up has at most one child: it is the node's own, or its successor's.
   const bool full = node->child_[kLeft] != nullptr && node->child_[kRight] != nullptr;
-  Links* leaver = full ? node->neighbour_[kRight] : node;
+  Links* leaver = full ? outermost(node->child_[kRight], kLeft) : node;
   Links* orphan = leaver->child_[leaver->child_[kLeft] != nullptr ? kLeft : kRight];
   Links* parent = leaver->parent();
   const Side side = parent != nullptr ? side_under(parent, leaver) : kLeft;
@@ -93,7 +106,6 @@ void OrdTree::unlink(Links* node) {
     leaver->set_red(is_red(node));
     if (parent == node) parent = leaver;
   }
-  thread(node->neighbour_[kLeft], kRight, node->neighbour_[kRight]);
   *node = Links{};  // A stale pointer to it must not keep the rest alive.
 
   if (orphan != nullptr) {

@@ -1,5 +1,5 @@
-// The part of OrdMap that knows nothing of keys: a red-black tree whose nodes are also threaded
-// into a list in their order.
+// The part of OrdMap that knows nothing of keys: a red-black tree with parent links, which also
+// keeps its two ends.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@ class OrdTree {
   class Links {
    public:
     Links* child(Side side) const { return child_[side]; }
-    // The node just before (kLeft) or just after (kRight), or null.
-    Links* neighbour(Side side) const { return neighbour_[side]; }
+    // The node just before (kLeft) or just after (kRight), or null. A walk through the tree, of
+    // constant length on average over a whole traversal.
+    Links* neighbour(Side side) const;
 
    private:
     friend class OrdTree;
@@ -26,10 +27,10 @@ class OrdTree {
     }
     void set_red(bool red) { parent_and_colour_ = (parent_and_colour_ & ~kRed) | (red ? kRed : 0); }
 
-    // A word of its own for the colour would put nodes into the collector's next size class.
+    // A word of its own for the colour would put nodes into the collector's next size class. The
+    // nodes are many (every read of a name is one), so they keep no links to their neighbours.
     std::uintptr_t parent_and_colour_ = 0;
     Links* child_[2] = {};
-    Links* neighbour_[2] = {};
   };
 
   Links* root() const { return root_; }
@@ -45,7 +46,6 @@ class OrdTree {
   static Side side_under(const Links* parent, const Links* node);
   static void adopt(Links* parent, Side side, Links* child);
 
-  void thread(Links* node, Side side, Links* neighbour);
   void replace(Links* node, Links* replacement);
   void rotate(Links* node, Side down);
   void rebalance_after_link(Links* node);
