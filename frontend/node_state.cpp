@@ -10,12 +10,6 @@
 
 namespace rekon {
 
-PPNodeState::PPNodeState(StateKind kind, PPNode& node,
-                         std::initializer_list<srkComputeRequest*> requests)
-    : node_(node), kind_(kind) {
-  for (srkComputeRequest* request : requests) requests_.at(count_++).request = request;
-}
-
 CoreList& PPNodeState::core() const { return node_.core(); }
 
 Reach PPNodeState::reach() const {

@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 
 #include "frontend/core_list.h"
 #include "frontend/state_kind.h"
 #include "platform/collector/handles.h"
+#include "platform/com/com_ptr.h"
 
 namespace rekon {
 
@@ -26,6 +26,17 @@ enum class Reach {
 class PPNodeState {
  public:
   virtual ~PPNodeState() = default;
+  PPNodeState(const PPNodeState&) = delete;
+  PPNodeState& operator=(const PPNodeState&) = delete;
+
+  // A state is shared by its node and by whoever may cause events, and goes with its last
+  // reference. The count lies in the state, which is then one object with no control block.
+  std::uint32_t AddRef() { return ++references_; }
+  std::uint32_t Release() {
+    const std::uint32_t left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
 
   StateKind kind() const { return kind_; }
   Reach reach() const;
@@ -47,10 +58,18 @@ class PPNodeState {
   virtual HRESULT getVariableValueAt(const char* name, sAnyval** out);
 
  protected:
+  struct CoreRequest {
+    Handle<srkComputeRequest> request;  // Until the engine has it.
+    RequestHandle handle = kNoCoreHandle;
+  };
+
   // Every state with requests has its main one first.
   static constexpr std::size_t kMain = 0;
 
-  PPNodeState(StateKind kind, PPNode& node, std::initializer_list<srkComputeRequest*> requests);
+  // The `count` requests lie in `slots`, which the derived state owns; a state of a kind without
+  // requests has none.
+  PPNodeState(StateKind kind, PPNode& node, CoreRequest* slots = nullptr, std::size_t count = 0)
+      : node_(node), requests_(slots), kind_(kind), count_(static_cast<std::uint8_t>(count)) {}
 
   // Adds request `index` after `place`, and answers its engine handle.
   RequestHandle add(std::size_t index, RequestHandle place);
@@ -65,23 +84,32 @@ class PPNodeState {
   PPNode& node_;
 
  private:
-  struct CoreRequest {
-    Handle<srkComputeRequest> request;  // Until the engine has it.
-    RequestHandle handle = kNoCoreHandle;
-  };
-
-  // As many as a state of any kind has. They lie in the state itself, which is one object fewer
-  // to reach for each region whose value is asked.
-  static constexpr std::size_t kMostRequests = 3;
-
   bool inCore(std::size_t index) const;
-  std::span<CoreRequest> requests() { return {requests_.data(), count_}; }
-  std::span<const CoreRequest> requests() const { return {requests_.data(), count_}; }
+  std::span<CoreRequest> requests() { return {requests_, count_}; }
+  std::span<const CoreRequest> requests() const { return {requests_, count_}; }
 
+  CoreRequest* const requests_;
   // The small fields come last, where a derived state's own small fields can join them.
-  std::array<CoreRequest, kMostRequests> requests_;
+  std::uint32_t references_ = 0;
   const StateKind kind_;
-  std::uint8_t count_ = 0;
+  const std::uint8_t count_;
 };
+
+// A state of a kind with `N` engine requests, which lie in the state itself: a region whose value
+// is asked reaches them with no other object, and each kind takes room for its own requests only.
+template <std::size_t N>
+class PPNodeStateWith : public PPNodeState {
+ protected:
+  PPNodeStateWith(StateKind kind, PPNode& node, const std::array<srkComputeRequest*, N>& requests)
+      : PPNodeState(kind, node, slots_, N) {
+    for (std::size_t index = 0; index < N; ++index) slots_[index].request = requests[index];
+  }
+
+ private:
+  // A plain array, whose address the base may take before it is made.
+  CoreRequest slots_[N];
+};
+
+using PPNodeStateRef = ComPtr<PPNodeState>;
 
 }  // namespace rekon

@@ -7,7 +7,7 @@
 namespace rekon {
 
 PPNS_Standard::PPNS_Standard(PPNode& node, srkComputeRequest* request)
-    : PPNodeState(StateKind::kStandard, node, {request}),
+    : PPNodeStateWith(StateKind::kStandard, node, {request}),
       defines_(request->_compute_request_type == _Define && request->_defn != nullptr) {}
 
 void PPNS_Standard::addToCore() {
@@ -21,7 +21,7 @@ sAnyval* PPNS_Standard::getValue() {
 }
 
 PPNS_Global::PPNS_Global(PPNode& node, const GlobalRequests& requests)
-    : PPNodeState(StateKind::kGlobal, node, {requests.main, requests.second, requests.third}) {}
+    : PPNodeStateWith(StateKind::kGlobal, node, {requests.main, requests.second, requests.third}) {}
 
 void PPNS_Global::addToCore() {
   CoreList::Places& places = node_.corePlaces();
@@ -41,7 +41,7 @@ HRESULT PPNS_Global::getVariableValueAt(const char* name, sAnyval** out) {
 }
 
 PPNS_Constraint::PPNS_Constraint(PPNode& node, const sList* items)
-    : PPNodeState(StateKind::kConstraint, node, {}) {
+    : PPNodeState(StateKind::kConstraint, node) {
   IovAllocator* alloc = node.allocator();
   for (sAnyval* item : elements(items->_list)) {
     const sCons* cells = as<sList>(item)->_list;
@@ -51,7 +51,7 @@ PPNS_Constraint::PPNS_Constraint(PPNode& node, const sList* items)
 }
 
 PPNS_Find::PPNS_Find(PPNode& node, srkComputeRequest* request, srkComputeRequest* auxiliary)
-    : PPNodeState(
+    : PPNodeStateWith(
           StateKind::kFind, node,
           {request, auxiliary != nullptr ? auxiliary
                                          : rkComputeRequest::mk(node.allocator(), _Placeholder)}) {}

@@ -6,7 +6,7 @@
 
 namespace rekon {
 
-class PPNS_Standard final : public PPNodeState {
+class PPNS_Standard final : public PPNodeStateWith<1> {
  public:
   PPNS_Standard(PPNode& node, srkComputeRequest* request);
 
@@ -17,7 +17,7 @@ class PPNS_Standard final : public PPNodeState {
   const bool defines_;
 };
 
-class PPNS_Global final : public PPNodeState {
+class PPNS_Global final : public PPNodeStateWith<3> {
  public:
   PPNS_Global(PPNode& node, const GlobalRequests& requests);
 
@@ -32,7 +32,7 @@ class PPNS_Global final : public PPNodeState {
 
 class PPNS_Given final : public PPNodeState {
  public:
-  explicit PPNS_Given(PPNode& node) : PPNodeState(StateKind::kGiven, node, {}) {}
+  explicit PPNS_Given(PPNode& node) : PPNodeState(StateKind::kGiven, node) {}
 };
 
 // The relations wait here for the region that closes their block.
@@ -50,7 +50,7 @@ class PPNS_Constraint final : public PPNodeState {
   ConsHandle kinds_;
 };
 
-class PPNS_Find final : public PPNodeState {
+class PPNS_Find final : public PPNodeStateWith<2> {
  public:
   // Without an auxiliary request a placeholder keeps its place, for a later version that has one.
   PPNS_Find(PPNode& node, srkComputeRequest* request, srkComputeRequest* auxiliary);
@@ -63,8 +63,7 @@ class PPNS_Find final : public PPNodeState {
 
 class PPNS_Error final : public PPNodeState {
  public:
-  PPNS_Error(PPNode& node, sError* error)
-      : PPNodeState(StateKind::kError, node, {}), error_(error) {}
+  PPNS_Error(PPNode& node, sError* error) : PPNodeState(StateKind::kError, node), error_(error) {}
 
   sAnyval* getValue() override { return error_.get(); }
 

@@ -165,7 +165,7 @@ HRESULT PPList::getValue(RequestHandle h, sAnyval** out) {
   }
   // If a sink has changed the region meanwhile, this was the value of its earlier request.
   node = findByHandle(handle);
-  if (node != nullptr && node->state() != state) notifyChanged(handle, kStatusStale);
+  if (node != nullptr && node->state().get() != state.get()) notifyChanged(handle, kStatusStale);
   return S_OK;
 }
 

@@ -18,7 +18,7 @@ PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
 
 void PPNode::beEmpty() {
   request_ = rkComputeRequest::mk(allocator(), _Placeholder);
-  state_ = std::make_shared<PPNS_Standard>(*this, request_.get());
+  state_ = PPNodeStateRef(new PPNS_Standard(*this, request_.get()));
   installed_ = state_;
   noteBlock();
 }
@@ -55,7 +55,7 @@ Reach PPNode::reprocess() {
 
 void PPNode::install() {
   const auto old = std::exchange(installed_, state_);
-  if (old == state_) return;
+  if (old.get() == state_.get()) return;
   if (old && state_->canTakeOver(*old)) return state_->takeOver(*old);
   if (old) old->removeFromCore();
   state_->addToCore();

@@ -1,8 +1,6 @@
 // One region of the document.
 #pragma once
 
-#include <memory>
-
 #include "frontend/node_state.h"
 #include "support/ord_list.h"
 
@@ -31,8 +29,8 @@ class PPNode final : public OrdListNode {
     if (installed_) installed_->removeFromCore();
   }
 
-  // Whoever may cause events holds a share of the state, since a sink can replace it.
-  const std::shared_ptr<PPNodeState>& state() const { return state_; }
+  // Whoever may cause events holds a reference to the state, since a sink can replace it.
+  const PPNodeStateRef& state() const { return state_; }
   StateKind stateKind() const { return state_->kind(); }
 
   // Whether a Given above is still open here.
@@ -55,12 +53,12 @@ class PPNode final : public OrdListNode {
   void beEmpty();
 
   // Asking for a value reads these two and the links, which come just before them.
-  std::shared_ptr<PPNodeState> state_;
+  PPNodeStateRef state_;
   bool leaves_block_open_ = false;
   const RequestHandle handle_;
   Handle<srkComputeRequest> request_;
   Handle<srkComputeRequest> unit_modification_;  // It outlasts the engine requests that it is on.
-  std::shared_ptr<PPNodeState> installed_;       // The state whose requests the engine has.
+  PPNodeStateRef installed_;                     // The state whose requests the engine has.
   CoreList::Places core_places_{*this};
 };
 

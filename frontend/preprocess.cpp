@@ -1,5 +1,7 @@
 #include "frontend/preprocess.h"
 
+#include <utility>
+
 #include "CRequestWalker.hpp"
 #include "frontend/node_states.h"
 #include "frontend/pp_error.h"
@@ -23,25 +25,30 @@ srkComputeRequest* regroupEquation(IovAllocator* alloc, srkComputeRequest* reque
       sexp_build(alloc, "(-EQUALS (-plus %a %a) %a)", (*sum)[1], (*equation)[1], (*equation)[2]));
 }
 
-std::shared_ptr<PPNodeState> makeNodeState(PPNode& node, const CProcessor& processor) {
+template <class State, class... Arguments>
+PPNodeStateRef makeState(Arguments&&... arguments) {
+  return PPNodeStateRef(new State(std::forward<Arguments>(arguments)...));
+}
+
+PPNodeStateRef makeNodeState(PPNode& node, const CProcessor& processor) {
   srkComputeRequest* request = processor.request();
   switch (processor.kind()) {
     case StateKind::kGlobal:
-      return std::make_shared<PPNS_Global>(node, rewriteGlobal(node.allocator(), request->_defn));
+      return makeState<PPNS_Global>(node, rewriteGlobal(node.allocator(), request->_defn));
     case StateKind::kGiven:
-      return std::make_shared<PPNS_Given>(node);
+      return makeState<PPNS_Given>(node);
     case StateKind::kConstraint:
-      return std::make_shared<PPNS_Constraint>(node, as<sList>(request->_anyval));
+      return makeState<PPNS_Constraint>(node, as<sList>(request->_anyval));
     case StateKind::kFind:
-      return std::make_shared<PPNS_Find>(node, request, processor.auxiliary());
+      return makeState<PPNS_Find>(node, request, processor.auxiliary());
     default:
-      return std::make_shared<PPNS_Standard>(node, request);
+      return makeState<PPNS_Standard>(node, request);
   }
 }
 
 }  // namespace
 
-std::shared_ptr<PPNodeState> preprocessNode(PPNode& node, srkComputeRequest* request) {
+PPNodeStateRef preprocessNode(PPNode& node, srkComputeRequest* request) {
   IovAllocator* alloc = node.allocator();
   // It outlives whatever an exception from the walk may still hold of the tree.
   BlockArena arena;
@@ -56,11 +63,11 @@ std::shared_ptr<PPNodeState> preprocessNode(PPNode& node, srkComputeRequest* req
     }
     return makeNodeState(node, processor);
   } catch (const PPError& error) {
-    return std::make_shared<PPNS_Error>(node, aError::mk(alloc, error.name()));
+    return makeState<PPNS_Error>(node, aError::mk(alloc, error.name()));
   } catch (const std::bad_alloc&) {
     throw;  // No fault of the region's: its neighbours must not be computed as if it were wrong.
   } catch (...) {
-    return std::make_shared<PPNS_Error>(node, error_from_exception(alloc));
+    return makeState<PPNS_Error>(node, error_from_exception(alloc));
   }
 }
 

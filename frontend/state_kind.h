@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace rekon {
 
-// What the front end has made of a region.
-enum class StateKind {
+// What the front end has made of a region. A byte, so that it packs with a state's other small
+// fields.
+enum class StateKind : std::uint8_t {
   kStandard = 0,    // An evaluation, a definition, or nothing to compute.
   kGlobal = 1,      // A global definition.
   kGiven = 2,       // The start of a block.
