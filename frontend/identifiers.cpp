@@ -27,38 +27,53 @@ constexpr std::string_view kWriteFunctions[] = {"WRITE",     "WRITEWAV",  "WRITE
                                                 "WRITEBMP",  "WRITERGB",  "WRITE_HLS",
                                                 "WRITE_HSV", "WRITE_BMP", "WRITE_RGB"};
 
-std::string_view nameWithoutFontPrefix(const sIdentifier* identifier) {
-  const std::string_view name = identifier->name();
+std::string_view withoutFontPrefix(std::string_view name) {
   return name.substr(skip_font_prefix(name.data()) - name.data());
+}
+
+std::string_view nameWithoutFontPrefix(const sIdentifier* identifier) {
+  return withoutFontPrefix(identifier->name());
 }
 
 bool equalsNoCase(std::string_view plain, std::string_view name) {
   return plain.size() == name.size() && strncasecmp(plain.data(), name.data(), name.size()) == 0;
 }
 
-}  // namespace
-
-bool nameEqualsNoCase(const sAnyval* value, std::string_view name) {
-  const auto* identifier = as<sIdentifier>(value);
-  return identifier != nullptr && equalsNoCase(nameWithoutFontPrefix(identifier), name);
-}
-
-// The font prefix is taken off once for all the names.
-std::optional<BlockCloser> blockCloserOf(const sAnyval* word) {
-  const auto* identifier = as<sIdentifier>(word);
-  if (identifier == nullptr) return std::nullopt;
-  const std::string_view plain = nameWithoutFontPrefix(identifier);
+// Of a name without its font prefix.
+std::optional<BlockCloser> closerNamed(std::string_view plain) {
   for (const auto& [name, closer] : kBlockClosers) {
     if (equalsNoCase(plain, name)) return closer;
   }
   return std::nullopt;
 }
 
-std::optional<RelationKind> relationKind(const sAnyval* word) {
-  for (const auto& [name, kind] : kRelations) {
-    if (is_named(word, name)) return kind;
+std::optional<RelationKind> relationNamed(std::string_view name) {
+  for (const auto& [relation, kind] : kRelations) {
+    if (name == relation) return kind;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<BlockCloser> blockCloserOf(const sAnyval* word) {
+  const auto* identifier = as<sIdentifier>(word);
+  return identifier != nullptr ? closerNamed(nameWithoutFontPrefix(identifier)) : std::nullopt;
+}
+
+std::optional<RelationKind> relationKind(const sAnyval* word) {
+  const auto* identifier = as<sIdentifier>(word);
+  return identifier != nullptr ? relationNamed(identifier->name()) : std::nullopt;
+}
+
+// The name is read, and its font prefix taken off, once for all the roles.
+WordRole roleOf(const sIdentifier* word) {
+  const std::string_view name = word->name();
+  const std::string_view plain = withoutFontPrefix(name);
+  if (equalsNoCase(plain, "Given")) return WordRole::kGiven;
+  if (relationNamed(name)) return WordRole::kRelation;
+  if (closerNamed(plain)) return WordRole::kBlockCloser;
+  return name == lambda_STRING ? WordRole::kLambda : WordRole::kPlain;
 }
 
 bool isWriteFunction(const sAnyval* word) {

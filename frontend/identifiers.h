@@ -8,9 +8,6 @@
 
 namespace rekon {
 
-// Whether `value` is an identifier called `name`, in any font and any letter case.
-bool nameEqualsNoCase(const sAnyval* value, std::string_view name);
-
 enum class BlockCloser { kFind, kMinimize, kMaximize, kMinErr, kODESolve };
 
 std::optional<BlockCloser> blockCloserOf(const sAnyval* word);
@@ -20,6 +17,12 @@ enum class RelationKind : char { kEqual = 'E', kLess = 'L', kGreater = 'G', kUne
 
 // Strict and non-strict comparisons are of one kind.
 std::optional<RelationKind> relationKind(const sAnyval* word);
+
+// What an identifier, which is not null, is to the front end: the first of these that it can be.
+// Given, like the block closers, may be written in any font and any letter case.
+enum class WordRole { kGiven, kRelation, kBlockCloser, kLambda, kPlain };
+
+WordRole roleOf(const sIdentifier* word);
 
 // Whether `word` names a function that writes a file.
 bool isWriteFunction(const sAnyval* word);

@@ -28,11 +28,21 @@ ListRole roleOfElement(sList* list, ListRole role, int index) {
 }
 
 int atomType(const sAnyval* value) {
-  if (!is<sIdentifier>(value)) return is<sComplex>(value) ? Token::COMPLEX : Token::ANY;
-  if (nameEqualsNoCase(value, "Given")) return Token::GIVEN;
-  if (relationKind(value)) return Token::BOOL_OP;
-  if (blockCloserOf(value)) return Token::BLOCK_CLOSE;
-  return is_named(value, lambda_STRING) ? Token::LAMBDA : Token::ID;
+  const auto* identifier = as<sIdentifier>(value);
+  if (identifier == nullptr) return is<sComplex>(value) ? Token::COMPLEX : Token::ANY;
+  switch (roleOf(identifier)) {
+    case WordRole::kGiven:
+      return Token::GIVEN;
+    case WordRole::kRelation:
+      return Token::BOOL_OP;
+    case WordRole::kBlockCloser:
+      return Token::BLOCK_CLOSE;
+    case WordRole::kLambda:
+      return Token::LAMBDA;
+    case WordRole::kPlain:
+      break;
+  }
+  return Token::ID;
 }
 
 // Appends in constant time, which the run time's own addChild does not.
@@ -41,7 +51,7 @@ class Children {
   explicit Children(AnyvalAST* parent) : parent_(parent) {}
 
   void append(AnyvalAST* child) {
-    last_ != nullptr ? last_->setNextSibling(child) : parent_->setFirstChild(child);
+    last_ != nullptr ? last_->linkNextSibling(child) : parent_->linkFirstChild(child);
     last_ = child;
   }
 
@@ -90,10 +100,17 @@ AnyvalAST* regionToAST(BlockArena& arena, sAnyval* form) {
 
 }  // namespace
 
+// A node and its counter, which it comes with, take one piece of the arena.
+struct CountedNode {
+  explicit CountedNode(AnyvalNode value) : node(value) {}
+
+  AnyvalAST node;
+  antlr::ASTRef counter{&node};
+};
+
 AnyvalAST* BlockArena::make(int type, sAnyval* value) {
-  auto* node = new (memory_) AnyvalAST({type, value});
-  new (memory_.allocate(sizeof(antlr::ASTRef), alignof(antlr::ASTRef))) antlr::ASTRef(node);
-  return node;
+  void* room = memory_.allocate(sizeof(CountedNode), alignof(CountedNode));
+  return &(new (room) CountedNode({type, value}))->node;
 }
 
 AnyvalAST* valueToAST(BlockArena& arena, sAnyval* value) {

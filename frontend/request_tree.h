@@ -34,6 +34,14 @@ class AnyvalAST final : public antlr::BaseAST, public block_allocated {
   int getType() const override { return node_.type; }
   const char* typeName() const override { return "AnyvalAST"; }
 
+  // Of a node with children, as every list has, and without taking a reference to the child.
+  int firstChildType() const { return static_cast<const AnyvalAST*>(down.get())->node_.type; }
+
+  // Link as setFirstChild and setNextSibling do, without their virtual calls and the references
+  // that they take and drop again on the way.
+  void linkFirstChild(AnyvalAST* child) { down = child; }
+  void linkNextSibling(AnyvalAST* sibling) { right = sibling; }
+
   // The walker builds no trees.
   antlr::RefAST clone() const override { return antlr::nullAST; }
   void initialize(int, const std::string&) override {}

@@ -29,7 +29,7 @@ sList* listOf(const antlr::RefAST& tree) { return as<sList>(valueOf(tree)); }
 
 // Alternatives are chosen by looking, since a syntactic predicate fails by throwing.
 bool startsWith(const antlr::RefAST& list, int type) {
-  return list->getFirstChild()->getType() == type;
+  return static_cast<const AnyvalAST*>(list.get())->firstChildType() == type;
 }
 
 // The number of elements of a lambda form; 0 for any other list.
