@@ -1,5 +1,6 @@
 #include "engine/definition_rewriting.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/left_side.h"
@@ -41,6 +42,12 @@ class Rewriter {
     return sexp_build(alloc_, text, arguments...);
   }
 
+  // The list of the elements, as "(%a ...)" builds it. The forms that every definition makes are
+  // put together this way, without reading a template and spelling their keywords anew.
+  sList* list(std::initializer_list<sAnyval*> elements) const {
+    return aList::mk(alloc_, make_chain(alloc_, elements));
+  }
+
   void fall_back(sAnyval* name, sAnyval* value) {
     fallbacks_.append(build("(%a %a)", name, value));
   }
@@ -69,10 +76,13 @@ class Rewriter {
   sAnyval* definition() {
     const Bindings bindings =
         is_recursive() ? Bindings{recursive_binding()} : left_.bindings(rhs_, symbolic_);
-    sAnyval* values = rewrite_let(bindings, build("(-mkListOfUV ^%c)", names_));
+    // (-mkListOfUV ^names)
+    sAnyval* values = rewrite_let(
+        bindings, ChainBuilder(alloc_).append(mkListOfUV_sUnIdent).append_all(names_).list());
     if (left_.arrays() != nullptr) return range_loop(values);
-    // Only an alias may take a range whole.
-    return build(is_alias_ ? "(-RANGE_LOOP_PROTECT %a)" : "(-RANGE_LOOP_PROTECT () %a)", values);
+    // Only an alias may take a range whole: (-RANGE_LOOP_PROTECT values), else with ().
+    if (is_alias_) return list({range_loop_protect_sUnIdent, values});
+    return list({range_loop_protect_sUnIdent, list({}), values});
   }
 
   bool is_recursive() const {
@@ -104,7 +114,8 @@ class Rewriter {
         body = build("((-lambda (%a) (-sequence ((-localassign %a %a) %a))) %a)", array, target,
                      value, body, array);
       } else {
-        body = build("((-lambda (%a) %a) %a)", target, body, value);
+        // ((-lambda (target) body) value)
+        body = list({list({lambda_sUnIdent, list({target}), body}), value});
       }
     }
     return body;
