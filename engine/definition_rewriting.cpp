@@ -15,6 +15,16 @@
 namespace rekon {
 namespace {
 
+// Whether `expression` is a list headed by a name other than `keyword`, which no pattern of a
+// `keyword` form matches. Most expressions are, and this look at their heads costs less than the
+// pattern's refusal.
+bool calls_other_than(const sAnyval* expression, std::string_view keyword) {
+  const auto* list = as<sList>(expression);
+  const auto* head =
+      list != nullptr && list->_list != nullptr ? as<sIdentifier>(list->_list->_hd) : nullptr;
+  return head != nullptr && head->name() != keyword;
+}
+
 class Rewriter {
  public:
   Rewriter(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs)
@@ -89,6 +99,7 @@ class Rewriter {
     sAnyval* body = nullptr;
     sCons* parameters = nullptr;
     return names_->_tl == nullptr && left_.arrays() == nullptr &&
+           !calls_other_than(rhs_, lambda_STRING) &&
            sexp_match(rhs_, "(-lambda (%...) %a)", &parameters, &body) &&
            contains_call(body, as<sIdentifier>(names_->_hd)->name());
   }
@@ -154,12 +165,15 @@ class Rewriter {
 }  // namespace
 
 sAnyval* symbolic_operand(sAnyval* expression) {
+  if (calls_other_than(expression, symbolic_eval_STRING)) return nullptr;
   sAnyval* operand = nullptr;
   return sexp_match(expression, "(-SYMBOLIC_EVAL %a)", &operand) ? operand : nullptr;
 }
 
 sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
-  sCons* names = LeftSide(alloc, lhs).defined_names();
+  // A name on its own, which most left sides are, defines just that name.
+  sCons* names =
+      is<sIdentifier>(lhs) ? make_list(alloc, lhs) : LeftSide(alloc, lhs).defined_names();
   if (symbolic_operand(rhs) == nullptr) return names;
   return list_map(alloc, names, [&](sAnyval* name) { return add_s_suffix_if_id(alloc, name); });
 }

@@ -53,6 +53,27 @@ TEST(Rewriting, NamesArraysFirstAndEachTargetOnce) {
   EXPECT_EQ(show(names_defined_by(gc(), lhs, read("v"))), "(a q p)");
 }
 
+// A text may stand for the keyword, as in any pattern.
+TEST(Rewriting, FindsTheOperandOfASymbolicEvaluation) {
+  const struct {
+    const char *expression, *operand;
+  } cases[] = {
+      {"(-SYMBOLIC_EVAL (f x))", "(f x)"},
+      {R"(("-SYMBOLIC_EVAL" x))", "x"},
+      {"(-SYMBOLIC_EVAL x y)", nullptr},
+      {"(-SYMBOLIC_EVAL)", nullptr},
+      {"()", nullptr},
+      {"(-plus x)", nullptr},
+      {"-SYMBOLIC_EVAL", nullptr},
+  };
+  for (const auto& expected : cases) {
+    sAnyval* operand = symbolic_operand(read(expected.expression));
+    EXPECT_EQ(operand != nullptr ? test::show(operand) : "null",
+              expected.operand != nullptr ? expected.operand : "null")
+        << expected.expression;
+  }
+}
+
 TEST(Rewriting, RefusesWhatIsNoTarget) {
   for (const char* lhs : {"5", "()", "(f x)", "(-SUBSCRIPT a)", "(-SUBSCRIPT (f) (1))",
                           "(-mkMatrix)", "(-mkMatrix 2 1 a \"b\")"}) {
