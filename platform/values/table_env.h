@@ -21,9 +21,7 @@ class TableEnv final : public Environment {
   TableEnv(IovAllocator* gc, const sCons* entries) : TableEnv(rows_of(gc, entries)) {}
 
   // Rows in collector memory, which it keeps, in an order of its own; the same rule holds.
-  explicit TableEnv(std::span<Row> rows) : rows_(rows) {
-    std::ranges::stable_sort(rows_, {}, &Row::key);
-  }
+  explicit TableEnv(std::span<Row> rows) : rows_(rows) { sort_stably(rows_); }
 
   sAnyval* lookup(const char* name) override {
     const auto found = std::ranges::equal_range(rows_, std::string_view(name), {}, &Row::key);
@@ -43,6 +41,22 @@ class TableEnv final : public Environment {
       if (key != nullptr) *end++ = {key->text(), cells->_tl->_hd};
     }
     return {first, end};
+  }
+
+  // A table mostly has a few rows, which are sorted by insertion: a stable sort of the library
+  // would take a buffer from the heap for them.
+  static void sort_stably(std::span<Row> rows) {
+    constexpr std::size_t kFew = 16;
+    if (rows.size() > kFew) {
+      std::ranges::stable_sort(rows, {}, &Row::key);
+      return;
+    }
+    for (std::size_t next = 1; next < rows.size(); ++next) {
+      const Row row = rows[next];
+      std::size_t at = next;
+      for (; at > 0 && row.key < rows[at - 1].key; --at) rows[at] = rows[at - 1];
+      rows[at] = row;
+    }
   }
 
   std::span<Row> rows_;  // Sorted by key.
