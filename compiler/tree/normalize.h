@@ -11,6 +11,9 @@ namespace rekon {
 // Gives `lambda`, and every lambda inside it, its code.
 void NormalizeTree(asn_lambda* lambda);
 
+// Whether normalising `node` as an operand gives back `node` itself, and emits nothing.
+bool NormalizesToItself(asn* node);
+
 // Turns trees into statements at the end of `out`, which is code of `owner`. An application that
 // has no place of its own in the source stands at `site`.
 class Normalizer {

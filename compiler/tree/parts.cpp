@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/tree/normalize.h"
 #include "compiler/tree/operators.h"
 #include "compiler/tree/unit_facts.h"
 #include "platform/values/shared.h"
@@ -16,11 +17,23 @@ asn_apply* Packing(const asn_variable* variable) {
   return call != nullptr && call->args.size() == 2 ? call : nullptr;
 }
 
+// The `wanted` part of an argument that is normalised already. Normalising the application that
+// takes it apart would come to the part that is known already, so where that part would come
+// through normalisation as it is, it stands in the application's place: the same code, without
+// making the application and normalising it.
+asn* ArgumentPart(Part wanted, asn* argument) {
+  if (NormalizesToItself(argument)) {
+    asn* known = wanted == Part::kValue ? KnownValuePart(argument) : KnownUnitPart(argument);
+    if (known != nullptr && NormalizesToItself(known)) return known;
+  }
+  return wanted == Part::kValue ? value_part(argument) : unit_part(argument);
+}
+
 asn_list convert_args(Part wanted, const asn_list& args, std::size_t count) {
   asn_list converted(args.begin(), args.begin() + count);
   if (wanted != Part::kUnited) {
     std::ranges::transform(converted, converted.begin(),
-                           wanted == Part::kValue ? value_part : unit_part);
+                           [&](asn* argument) { return ArgumentPart(wanted, argument); });
   }
   return converted;
 }
