@@ -44,9 +44,18 @@ std::string_view CallingForm(const sFunction* record) {
   return record->data._Unit != nullptr ? record->data._Unit->text() : "";
 }
 
+// The operator that the record's name stands for, or null. The name strings stay alive as keys
+// here, so that each is looked up by its text only once, and after that by its address.
+asn_operator* OperatorNamedBy(const sFunction* record) {
+  static TracedHashMap<const sString*, asn_operator*> operators;
+  const auto [entry, added] = operators.try_emplace(record->data.english_name, nullptr);
+  if (added) entry->second = FindOperatorBySymbolName(record->name());
+  return entry->second;
+}
+
 // The function's own signature, if its calling form names one, goes before `fallback`.
 asn_function* MakeUfxFunctionLiteral(sFunction* record, const asn_signature& fallback) {
-  if (asn_operator* known = FindOperatorBySymbolName(record->name())) return known;
+  if (asn_operator* known = OperatorNamedBy(record)) return known;
 
   std::string_view form = CallingForm(record);
   const asn_signature* own = SignatureFromNamePrefix(form);

@@ -4,6 +4,7 @@
 // effects, errors, and the reads that they could affect all keep their order.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "compiler/tree/compilation.h"
@@ -25,8 +26,10 @@ struct dag_node {
 };
 
 std::size_t HashLeaf(asn* constant) {
+  // SameAtom compares numbers bit for bit, so their bits make a hash that equal numbers share, and
+  // one that is quicker to find than the library's hash of a double.
   if (const sComplex* number = LiteralOf<sComplex>(constant)) {
-    return std::hash<double>()(number->data.rp);
+    return std::bit_cast<std::uint64_t>(number->data.rp);
   }
   // SameAtom tells functions apart by the address of their name.
   if (const asn_function* function = as<asn_function>(constant)) {
