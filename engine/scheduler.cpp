@@ -94,14 +94,14 @@ sAnyval* Scheduler::run_innermost(bool nested) {
   sAnyval* value = nullptr;
   try {
     for (;;) {
-      Task& task = tasks_.back();
-      if (ActionChain* input = next_missing_input(task)) {
+      if (ActionChain* input = next_missing_input(tasks_.back())) {
         begin(input);
         continue;
       }
-      const StepResult result = run_step(task);
+      const StepResult result = run_step();
       value = result.value;
       if (result.follow_up == nullptr) break;
+      Task& task = tasks_.back();
       // A step with a follow-up seldom runs again, and then it can do without what its run kept.
       task.step->kept_ = nullptr;
       task.step = task.step->follow_up_ =
@@ -137,9 +137,11 @@ ActionChain* Scheduler::next_missing_input(Task& task) {
   return nullptr;
 }
 
-StepResult Scheduler::run_step(Task& task) {
+StepResult Scheduler::run_step() {
   const SavedValue outer(met_provisional_, false);
-  const StepResult result = task.step->action_->step(task.head->position()->Environment());
+  const Task& running = tasks_.back();
+  const StepResult result = running.step->action_->step(running.head->position()->Environment());
+  Task& task = tasks_.back();  // Where it is now.
   if (met_provisional_) distrust(task, task.step);
   return result;
 }

@@ -1,7 +1,6 @@
 // Runs chains on demand, and decides which of their results may be kept.
 #pragma once
 
-#include <deque>
 #include <vector>
 
 #include "engine/action_chain.h"
@@ -60,15 +59,17 @@ class Scheduler {
   void begin(ActionChain* head);
   sAnyval* run_innermost(bool nested);
   ActionChain* next_missing_input(Task& task);
-  StepResult run_step(Task& task);
+  // Of the innermost task.
+  StepResult run_step();
   void distrust(Task& task, ActionChain* step);
   void finish(sAnyval* value);
 
   IovAllocator* alloc_;
   NameTable& names_;
   // Innermost last. What they point to is kept alive by the table: a chain that is being computed
-  // is never released.
-  std::deque<Task> tasks_;
+  // is never released. A step may compute others on the same stack, which may move its task, so a
+  // task is not held by reference across a step.
+  std::vector<Task> tasks_;
   std::vector<std::uint32_t> open_inquiries_;
   std::uint32_t latest_inquiry_ = 0;
   bool met_provisional_ = false;  // Whether the running step has been given such a value.
