@@ -40,8 +40,13 @@ sAnyval* PairWithUnit(IovAllocator* alloc, sAnyval* value) {
 
 }  // namespace
 
-RKNode* RKNode::unit_mirror() const { return owner_.NodeFromHandle(unit_mirror_); }
-RKNode* RKNode::mirrored() const { return owner_.NodeFromHandle(mirrored_); }
+// Most nodes have neither, and handle 0 names no node: that needs no search.
+RKNode* RKNode::unit_mirror() const {
+  return unit_mirror_ != kNoRequest ? owner_.NodeFromHandle(unit_mirror_) : nullptr;
+}
+RKNode* RKNode::mirrored() const {
+  return mirrored_ != kNoRequest ? owner_.NodeFromHandle(mirrored_) : nullptr;
+}
 
 void RKNode::SetRequest(srkComputeRequest* request) {
   if (modifies_unit(request)) return SetUnit(request->_unit_value);
