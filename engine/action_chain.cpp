@@ -26,25 +26,14 @@ ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   return *kept_;
 }
 
-sAnyval* ActionChain::DepTrackingEnv::value(IovAllocator* alloc) {
-  if (value_ == nullptr) value_ = aEnv::mk(alloc, this);
-  return value_;
+sAnyval* ActionChain::DepTrackingEnv::make_value(IovAllocator* alloc) {
+  return value_ = aEnv::mk(alloc, this);
 }
 
-Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names, Environment* env) {
-  return tracker(alloc, names, env);
-}
-
-sAnyval* ActionChain::tracking_env_value(IovAllocator* alloc, NameTable& names, Environment* env) {
-  return tracker(alloc, names, env)->value(alloc);
-}
-
-ActionChain::DepTrackingEnv* ActionChain::tracker(IovAllocator* alloc, NameTable& names,
-                                                  Environment* env) {
+// There is none for `env` yet.
+ActionChain::DepTrackingEnv* ActionChain::new_tracker(IovAllocator* alloc, NameTable& names,
+                                                      Environment* env) {
   Kept& kept = this->kept(alloc);
-  for (DepTrackingEnv* tracker : kept.trackers) {
-    if (tracker != nullptr && tracker->inner() == env) return tracker;
-  }
   kept.latest_tracker = !kept.latest_tracker;
   DepTrackingEnv* tracker;
   if (!std::exchange(kept.first_tracker_made, true)) {

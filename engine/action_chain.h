@@ -52,9 +52,11 @@ class ActionChain {
 
     sAnyval* lookup(const char* name) override;
     const Environment* inner() const { return inner_; }
-    sAnyval* value(IovAllocator* alloc);
+    sAnyval* value(IovAllocator* alloc) { return value_ != nullptr ? value_ : make_value(alloc); }
 
    private:
+    sAnyval* make_value(IovAllocator* alloc);
+
     NameTable& names_;
     ActionChain* chain_;
     Environment* inner_;
@@ -72,6 +74,7 @@ class ActionChain {
 
   static Name::Dependants::Node* earlier_read(const Name::Dependants::Node* read);
   DepTrackingEnv* tracker(IovAllocator* alloc, NameTable& names, Environment* env);
+  DepTrackingEnv* new_tracker(IovAllocator* alloc, NameTable& names, Environment* env);
 
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
   // Of the name `text`, or with `of_built_in` of its built-in variable alone. Returns the name,
@@ -117,5 +120,27 @@ class ActionChain {
   State state_ = State::kOutOfDate;  // In the head.
   bool doubtful_ = false;            // This step must run again, although it may have a follow-up.
 };
+
+// Every run of a step asks for its trackers, which its first run made: they are found without a
+// call.
+inline ActionChain::DepTrackingEnv* ActionChain::tracker(IovAllocator* alloc, NameTable& names,
+                                                         Environment* env) {
+  if (kept_ != nullptr) {
+    for (DepTrackingEnv* tracker : kept_->trackers) {
+      if (tracker != nullptr && tracker->inner() == env) return tracker;
+    }
+  }
+  return new_tracker(alloc, names, env);
+}
+
+inline Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names,
+                                              Environment* env) {
+  return tracker(alloc, names, env);
+}
+
+inline sAnyval* ActionChain::tracking_env_value(IovAllocator* alloc, NameTable& names,
+                                                Environment* env) {
+  return tracker(alloc, names, env)->value(alloc);
+}
 
 }  // namespace rekon
