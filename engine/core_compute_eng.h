@@ -13,6 +13,7 @@
 #include "interfaces/units.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point.h"
+#include "runtime/value_stack.h"
 
 namespace rekon {
 
@@ -106,6 +107,9 @@ class CCoreComputeEng final
     ComPtr<ICoreUnits> units;
     ActionChainTable table{allocator.get()};
     ActionContext context = {};
+    // A user of the evaluators' value stack for as long as the engine lives, so that the collector
+    // is told of that stack once rather than at every evaluation.
+    ValueStack value_stack{collector.get()};
   };
 
   // The built-in variables as they are at each lookup, then units and functions, then symbols.
