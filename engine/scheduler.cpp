@@ -94,7 +94,7 @@ sAnyval* Scheduler::run_innermost(bool nested) {
   sAnyval* value = nullptr;
   try {
     for (;;) {
-      if (ActionChain* input = next_missing_input(tasks_.back())) {
+      if (ActionChain* input = next_missing_input()) {
         begin(input);
         continue;
       }
@@ -118,11 +118,16 @@ sAnyval* Scheduler::run_innermost(bool nested) {
   return value;
 }
 
-ActionChain* Scheduler::next_missing_input(Task& task) {
-  if (!std::exchange(task.inputs_known, true)) {
-    const sCons* inputs = task.step->action_->inputs();
-    task.inputs = task.step->input_names(alloc_, names_, inputs, task.inputs_left);
+ActionChain* Scheduler::next_missing_input() {
+  if (!std::exchange(tasks_.back().inputs_known, true)) {
+    ActionChain* const step = tasks_.back().step;
+    const sCons* inputs = step->action_->inputs();
+    // The task is taken afresh, as after a step: an action that compiles to learn its inputs could
+    // come to compute others on the same stack.
+    Task& task = tasks_.back();
+    task.inputs = step->input_names(alloc_, names_, inputs, task.inputs_left);
   }
+  Task& task = tasks_.back();
   Position* const above = task.head->position()->Previous();
   while (task.inputs_left > 0) {
     const Name* name = *task.inputs++;

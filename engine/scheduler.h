@@ -58,8 +58,8 @@ class Scheduler {
   sAnyval* compute(ActionChain* head);
   void begin(ActionChain* head);
   sAnyval* run_innermost(bool nested);
-  ActionChain* next_missing_input(Task& task);
-  // Of the innermost task.
+  // These two work on the innermost task.
+  ActionChain* next_missing_input();
   StepResult run_step();
   void distrust(Task& task, ActionChain* step);
   void finish(sAnyval* value);
