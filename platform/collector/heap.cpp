@@ -35,9 +35,10 @@ unsigned long allocations;
 
 // A sheet of many regions keeps hundreds of megabytes of small objects alive, and an edit visits a
 // few of them for each region, all over the heap. On pages of 4 KiB nearly each of those visits
-// misses the translation cache as well; huge pages, where the system has them, take that cost away
-// and cut the page faults of a growing heap. libgc does not say where its memory lies, so once it
-// has grown, the anonymous mappings that lie within its bounds are advised, before it touches them.
+// misses the translation cache as well; huge pages, where the system has them, take most of that
+// cost away. libgc does not say where its memory lies, so once it has grown, the anonymous mappings
+// that lie within its bounds are advised, before it touches their new pages. Where the system has
+// no huge pages, or gives them to every mapping anyway, the advice changes nothing.
 class HugePageAdvice {
  public:
   static void after_growth(GC_word /*heap_size*/) {
