@@ -97,17 +97,17 @@ class ActionChain {
   // many, and their blocks are shared with short-lived records of the same size.
   struct Kept {
     std::array<DepTrackingEnv*, 2> trackers = {};
-    bool latest_tracker = false;  // The index of the one made last.
     // Found at the first run, and checked at each: an action gives the same inputs every time,
     // and mostly the very same list. That list is known by its address, when the action keeps it;
     // a list made afresh for each run is not kept here, for nothing would know it again.
     const sCons* inputs = nullptr;
     Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;
-    std::array<Name*, 2> few_names = {};
+    bool latest_tracker = false;  // The index of the one made last.
     // The first tracker lies here, beside what a run reads first. It is never made again in place:
     // a tracker that is replaced may still be in use.
     bool first_tracker_made = false;
+    std::array<Name*, 2> few_names = {};
     alignas(DepTrackingEnv) std::byte first_tracker[sizeof(DepTrackingEnv)];
   };
   Kept& kept(IovAllocator* alloc);
