@@ -47,7 +47,7 @@ HRESULT ConnectionPoint::find(const IID& events, IConnectionPoint** out) {
   return *out != nullptr ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
-const ConnectionPoint::Connection* ConnectionPoint::later_than(std::uint32_t cookie) const {
+const ConnectionPoint::Connection* ConnectionPoint::first_after(std::uint32_t cookie) const {
   const auto found = std::ranges::upper_bound(connections_, cookie, {}, &Connection::cookie);
   return found != connections_.end() ? &*found : nullptr;
 }

@@ -64,11 +64,7 @@ class ConnectionPoint final : public IConnectionPoint {
 
   // Cookies rise in the order of advising.
   std::uint32_t latest_cookie() const { return latest_cookie_; }
-  const Connection* first_after(std::uint32_t cookie) const {
-    // Mostly there is one connection, and a broadcast asks for the first.
-    if (!connections_.empty() && connections_.front().cookie > cookie) return &connections_.front();
-    return later_than(cookie);
-  }
+  const Connection* first_after(std::uint32_t cookie) const;
   // The connection, when there is just one.
   const Connection* only() const {
     return connections_.size() == 1 ? &connections_.front() : nullptr;
@@ -102,8 +98,6 @@ class ConnectionPoint final : public IConnectionPoint {
   };
 
  private:
-  const Connection* later_than(std::uint32_t cookie) const;
-
   IUnknown* owner_;
   IID events_;
   std::uint32_t latest_cookie_ = 0;
