@@ -103,11 +103,11 @@ class ActionChain {
     const sCons* inputs = nullptr;
     Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;
-    bool latest_tracker = false;  // The index of the one made last.
+    bool latest_tracker = false;      // The index of the one made last.
+    bool first_tracker_made = false;  // In `first_tracker`, below.
+    std::array<Name*, 2> few_names = {};
     // The first tracker lies here, beside what a run reads first. It is never made again in place:
     // a tracker that is replaced may still be in use.
-    bool first_tracker_made = false;
-    std::array<Name*, 2> few_names = {};
     alignas(DepTrackingEnv) std::byte first_tracker[sizeof(DepTrackingEnv)];
   };
   Kept& kept(IovAllocator* alloc);
