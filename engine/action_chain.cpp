@@ -59,12 +59,24 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   // A step that runs again reads what it read before, and most read few names. The search is
   // short, so that a step that reads many does not pay for each read with all the others.
   constexpr int kRecentReads = 8;
-  const auto* read = reads_;
+  Name::Dependants::Node* read_of_built_in = nullptr;  // Of `text`, which a read in the view joins.
+  auto* read = reads_;
   for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = earlier_read(read)) {
-    if (read->value.name->text == text && read->value.of_built_in() == of_built_in) {
-      names.touch(read->value.name);
-      return read->value.name;
+    Read& entry = read->value;
+    if (entry.name->text != text) continue;
+    if (entry.of_built_in() == of_built_in || (!of_built_in && entry.also_in_view())) {
+      names.touch(entry.name);
+      return entry.name;
     }
+    if (!of_built_in && read_of_built_in == nullptr) read_of_built_in = read;
+  }
+  // Only when this step has no entry among the readers in the view, as all its reads show.
+  if (read_of_built_in != nullptr && read == nullptr) {
+    Read& entry = read_of_built_in->value;
+    entry.add_read_in_view();
+    ++entry.name->built_in_readers_in_view;
+    names.touch(entry.name);
+    return entry.name;
   }
   Name* name = names.intern(text);
   const Dependant self{position(), this};
@@ -138,8 +150,10 @@ void ActionChain::release(NameTable& names) {
   for (ActionChain* chain = this; chain != nullptr; chain = std::exchange(chain->follow_up_, {})) {
     for (auto* read = std::exchange(chain->reads_, {}); read != nullptr;) {
       auto* const earlier = earlier_read(read);
-      read->value.name->readers(read->value.of_built_in()).erase(read);
-      names.prune(read->value.name);
+      Name* name = read->value.name;
+      if (read->value.also_in_view()) --name->built_in_readers_in_view;
+      name->readers(read->value.of_built_in()).erase(read);
+      names.prune(name);
       read = earlier;
     }
   }

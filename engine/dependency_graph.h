@@ -45,6 +45,11 @@ struct Site;
 // A reader's entry is also its record of the read: the chain keeps a list of its entries, the
 // latest first, and each knows the name and the map that hold it. It knows the chain's site too,
 // which a wave thus reaches without waiting for the chain.
+//
+// A step that asks whether a name is built in, and then looks it up in its view as well, has one
+// entry for both reads: the first, among the readers of the built-in variable, which then also
+// stands for the read in the view. A wave through the readers in the view takes such entries in
+// their place among the others, as if they were there.
 class Read {
  public:
   Read(Name* name, OrdTree::Links* next, bool of_built_in, Site* site)
@@ -54,19 +59,24 @@ class Read {
 
   // The chain's earlier read, an entry in a map of its own name.
   OrdTree::Links* next() const {
-    return reinterpret_cast<OrdTree::Links*>(next_and_kind_ & ~kOfBuiltIn);
+    return reinterpret_cast<OrdTree::Links*>(next_and_kind_ & ~kKinds);
   }
   // In the name's readers of its built-in variable alone.
   bool of_built_in() const { return (next_and_kind_ & kOfBuiltIn) != 0; }
+  // Of the built-in variable, and of the name in the view too.
+  bool also_in_view() const { return (next_and_kind_ & kAlsoInView) != 0; }
+  void add_read_in_view() { next_and_kind_ |= kAlsoInView; }
 
   Name* name;
   Unseen<Site> site;
 
  private:
-  // The kind takes the low bit of the address, which is always clear: the entry stays as small as
-  // it was, and the collector still sees an address within the earlier entry.
+  // The kinds take the low bits of the address, which are always clear: the entry stays as small
+  // as it was, and the collector still sees an address within the earlier entry.
   static constexpr std::uintptr_t kOfBuiltIn = 1;
-  static_assert(alignof(OrdTree::Links) > kOfBuiltIn);
+  static constexpr std::uintptr_t kAlsoInView = 2;
+  static constexpr std::uintptr_t kKinds = kOfBuiltIn | kAlsoInView;
+  static_assert(alignof(OrdTree::Links) > kKinds);
   std::uintptr_t next_and_kind_;
 };
 
@@ -93,6 +103,8 @@ struct Name {
   // the first, which keeps what a wave and a step read of a name together.
   Dependants* built_in_readers = nullptr;
   bool pruned = false;  // The table has forgotten it; the same text may stand for another now.
+  // Of the entries in `built_in_readers`, those that also stand for a read in the view.
+  std::uint32_t built_in_readers_in_view = 0;
 };
 
 // Everything that is posted at one position.

@@ -56,21 +56,50 @@ class Wave {
                                    : nullptr;
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
-      add_dependants(name->dependants.min_node(), stop);
+      add_readers_in_view(*name, nullptr, stop);
       if (name->built_in_readers != nullptr) {
         add_dependants(name->built_in_readers->min_node(), nullptr);
       }
     } else {
-      add_dependants(
-          name->dependants.first_where([&](const Dependant& read) { return after(read.position); }),
-          stop);
+      add_readers_in_view(*name, origin, stop);
     }
   }
 
-  void add_dependants(const Name::Dependants::Node* node, const Position* last) {
+  using Node = Name::Dependants::Node;
+
+  void add_dependants(const Node* node, const Position* last) {
     for (; node != nullptr; node = node->next()) {
       if (last != nullptr && last->comes_before(node->key.position)) break;
       work_.push_back(Reached{node->key.chain, node->value.site});
+    }
+  }
+
+  // Those after `origin`, or all when it is null, up to `last`, in the order of their entries. The
+  // readers of the built-in variable that also read the name in the view go among them.
+  void add_readers_in_view(const Name& name, const Position* origin, const Position* last) {
+    const auto first_after = [origin](const Name::Dependants& readers) {
+      if (origin == nullptr) return readers.min_node();
+      return readers.first_where(
+          [origin](const Dependant& read) { return origin->comes_before(read.position); });
+    };
+    const Node* node = first_after(name.dependants);
+    if (name.built_in_readers_in_view == 0) return add_dependants(node, last);
+    const auto next_joined = [](const Node* joined) {
+      while (joined != nullptr && !joined->value.also_in_view()) joined = joined->next();
+      return joined;
+    };
+    const Node* joined = next_joined(first_after(*name.built_in_readers));
+    while (node != nullptr || joined != nullptr) {
+      const bool take_joined =
+          node == nullptr || (joined != nullptr && Name::dependant_less(joined->key, node->key));
+      const Node* taken = take_joined ? joined : node;
+      if (last != nullptr && last->comes_before(taken->key.position)) break;
+      work_.push_back(Reached{taken->key.chain, taken->value.site});
+      if (take_joined) {
+        joined = next_joined(joined->next());
+      } else {
+        node = node->next();
+      }
     }
   }
 

@@ -166,6 +166,35 @@ TEST_F(BuiltIns, MayReferToLaterOnesButNotToThemselves) {
   EXPECT_EQ(variable("a"), "3");
 }
 
+// A reader compiles a built-in variable's value into its code, and so reads both the variable and
+// the name in its view: a definition in the worksheet reaches the readers below it, and a new value
+// of the variable reaches them all.
+TEST_F(BuiltIns, CompiledInReachTheirReadersFromTheWorksheetAndFromAbove) {
+  define("p", "1");
+  const auto upper = add("(-plus p 1)");
+  const auto lower = add("(-plus p 2)");
+  EXPECT_EQ(value(upper), "2");
+  EXPECT_EQ(value(lower), "3");
+
+  const auto definition = add("(-DEFINE p 10)", upper);
+  EXPECT_THAT(sink.take(kStatusStale), ElementsAre(lower));
+  EXPECT_EQ(value(upper), "2");
+  EXPECT_EQ(value(lower), "12");
+
+  // The old value goes and the new one comes, each in a wave of its own.
+  define("p", "5");
+  EXPECT_THAT(sink.take(kStatusStale), ElementsAre(upper, lower, upper, lower));
+  EXPECT_EQ(value(upper), "6");
+  EXPECT_EQ(value(lower), "12");
+
+  server->remove(upper, nullptr);
+  server->remove(definition, nullptr);
+  EXPECT_THAT(sink.take(kStatusStale), ElementsAre(lower));
+  EXPECT_EQ(value(lower), "7");
+  settings->UndefineVariable("p");
+  EXPECT_EQ(value(lower), "error: undefined variable");
+}
+
 TEST_F(BuiltIns, AreFollowedThroughAFontPrefix) {
   settings->SetTOL(1);
   add("(-DEFINE TOL 7)");
