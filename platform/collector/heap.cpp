@@ -182,9 +182,16 @@ void* clear(void* memory, std::size_t size) {
   return memory;
 }
 
-}  // namespace
+void* take_from(void*& pool) {
+  void* object = pool;
+  pool = GC_NEXT(object);
+  GC_NEXT(object) = nullptr;
+  return object;
+}
 
-void* allocate(std::size_t size) {
+// Everything but a small object from a pool that has one, which is nearly every allocation: that
+// one needs no call and no frame of its own.
+[[gnu::noinline]] void* allocate_slowly(std::size_t size) {
   apply_stress();
   if (size == 0 || size > kLargestPooled) {
     return size <= size_limit ? insist([=] { return GC_malloc(size); }) : nullptr;
@@ -192,17 +199,26 @@ void* allocate(std::size_t size) {
 
   const std::size_t granules = (size + kGranule - 1) / kGranule;
   void*& pool = pools[granules];
-  if (pool == nullptr) [[unlikely]] {
+  if (pool == nullptr) {
     const auto refill = [&] {
       GC_generic_malloc_many(granules * kGranule, pooled_kind, &pool);
       return pool;
     };
     if (insist(refill) == nullptr) return nullptr;
   }
-  void* object = pool;
-  pool = GC_NEXT(object);
-  GC_NEXT(object) = nullptr;
-  return object;
+  return take_from(pool);
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+  // Sizes from 1 to the largest pooled one; under stress every allocation is counted.
+  if (size - 1 < kLargestPooled && stress_period == 0) [[likely]] {
+    void*& pool = pools[(size + kGranule - 1) / kGranule];
+    if (pool != nullptr) [[likely]]
+      return take_from(pool);
+  }
+  return allocate_slowly(size);
 }
 
 void* allocate_unscanned(std::size_t size) {
