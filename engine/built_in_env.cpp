@@ -22,10 +22,32 @@ class BuiltInEnv final : public Environment {
              const int* unit_system)
       : alloc_(alloc), functions_(functions), units_(units), unit_system_(unit_system) {}
 
+  // A unit goes before a function of the same name, unless the name is called. The units of a
+  // system do not change, so a function that was remembered where its name was no unit is found
+  // again without asking the units.
   sAnyval* lookup(const char* name) override {
-    const bool called = std::string_view(name).ends_with(f_suffix);
-    sAnyval* value = called ? nullptr : unit(name);
-    return value != nullptr ? value : function(defined_name(name));
+    const std::string_view text(name);
+    const bool called = text.ends_with(f_suffix);
+    const std::string_view defined = defined_name(text);
+    FoundFunction& remembered = found_[std::hash<std::string_view>()(defined) % found_.size()];
+    const bool known = remembered.value != nullptr && remembered.name() == defined;
+    if (known && (called || remembered.no_unit_in == *unit_system_)) return remembered.value;
+    if (!called) {
+      if (sAnyval* value = unit(name)) return value;
+    }
+    const int no_unit_in = called ? kNoSystem : *unit_system_;
+    if (known) {
+      if (!called) remembered.no_unit_in = no_unit_in;
+      return remembered.value;
+    }
+    sAnyval* value = look_up_function(defined);
+    if (value != nullptr && defined.size() <= remembered.text.size()) {
+      remembered.length =
+          static_cast<std::uint8_t>(defined.copy(remembered.text.data(), defined.size()));
+      remembered.value = value;
+      remembered.no_unit_in = no_unit_in;
+    }
+    return value;
   }
 
  private:
@@ -37,19 +59,6 @@ class BuiltInEnv final : public Environment {
     }
     return aUnitedValue::mk(alloc_, aUnit::mk(alloc_, found._powers),
                             make_number(alloc_, magnitude));
-  }
-
-  // The manager keeps the first function of each name for the life of the process, so a name that
-  // was found once is found again, as the same function. One that was not may be found later.
-  sAnyval* function(std::string_view name) {
-    FoundFunction& remembered = found_[std::hash<std::string_view>()(name) % found_.size()];
-    if (remembered.value != nullptr && remembered.name() == name) return remembered.value;
-    sAnyval* value = look_up_function(name);
-    if (value != nullptr && name.size() <= remembered.text.size()) {
-      remembered.length = static_cast<std::uint8_t>(name.copy(remembered.text.data(), name.size()));
-      remembered.value = value;
-    }
-    return value;
   }
 
   sAnyval* look_up_function(std::string_view name) {
@@ -80,10 +89,14 @@ class BuiltInEnv final : public Environment {
   const int* unit_system_;
   static constexpr std::size_t kKnown = 64;
   std::array<std::pair<const sUfxFuncInfo*, sFunction*>, kKnown> known_{};
+  // The manager keeps the first function of each name for the life of the process, so a name that
+  // was found once is found again, as the same function. One that was not may be found later.
+  static constexpr int kNoSystem = -1;
   struct FoundFunction {
     std::array<char, 31> text;
     std::uint8_t length;
     sAnyval* value;  // Null while the entry is free.
+    int no_unit_in;  // The unit system in which the name was found to be no unit, or kNoSystem.
 
     std::string_view name() const { return {text.data(), length}; }
   };

@@ -83,6 +83,11 @@ TEST(Environments, BuiltInsAreUnitsOfTheCurrentSystemAndThenFunctions) {
   for (const auto& [name, expected] : cases) EXPECT_EQ(answer(env, name), expected) << name;
   system = NO_UNITS;
   EXPECT_EQ(answer(env, "km"), "<function>");
+  // Found as a function where it is no unit, the name is still a unit where it is one.
+  system = SI_SYSTEM;
+  EXPECT_EQ(answer(env, "km"), "1000 m");
+  system = NO_UNITS;
+  EXPECT_EQ(answer(env, "km"), "<function>");
 }
 
 }  // namespace
