@@ -29,6 +29,18 @@ constexpr std::size_t kLeastBetweenCollections = 4 << 20;
 int pooled_kind;
 std::array<void*, kLargestPooled / kGranule + 1> pools;  // By size in granules.
 
+// Pointer-free objects are pooled as well. Their free lists would run through memory that is not
+// scanned, so that the collector would take back all but the first; each pool keeps its objects in
+// an array of its own instead, which it does scan. A pool holds what libgc hands out at once: at
+// most a block of 4 KiB.
+constexpr std::size_t kLargestUnscannedPooled = 1024;
+constexpr std::size_t kBlock = 4096;
+struct UnscannedPool {
+  std::array<void*, kBlock / kGranule> objects;
+  std::size_t count;
+};
+std::array<UnscannedPool, kLargestUnscannedPooled / kGranule + 1> unscanned_pools;
+
 std::size_t size_limit;
 unsigned long stress_period;  // Of $REKON_GC_STRESS: collect at every nth allocation.
 unsigned long allocations;
@@ -221,10 +233,43 @@ void* allocate(std::size_t size) {
   return allocate_slowly(size);
 }
 
-void* allocate_unscanned(std::size_t size) {
+namespace {
+
+void* take_from(UnscannedPool& pool) { return std::exchange(pool.objects[--pool.count], nullptr); }
+
+[[gnu::noinline]] void* allocate_unscanned_slowly(std::size_t size) {
   apply_stress();
-  void* memory = size <= size_limit ? insist([=] { return GC_malloc_atomic(size); }) : nullptr;
-  return memory != nullptr ? clear(memory, size) : nullptr;
+  if (size == 0 || size > kLargestUnscannedPooled) {
+    void* memory = size <= size_limit ? insist([=] { return GC_malloc_atomic(size); }) : nullptr;
+    return memory != nullptr ? clear(memory, size) : nullptr;
+  }
+
+  const std::size_t granules = (size + kGranule - 1) / kGranule;
+  UnscannedPool& pool = unscanned_pools[granules];
+  if (pool.count == 0) {
+    void* list = nullptr;
+    const auto refill = [&] {
+      GC_generic_malloc_many(granules * kGranule, GC_I_PTRFREE, &list);
+      return list;
+    };
+    if (insist(refill) == nullptr) return nullptr;
+    // Any that do not fit are left to the collector.
+    for (; list != nullptr && pool.count < pool.objects.size(); list = GC_NEXT(list)) {
+      pool.objects[pool.count++] = list;
+    }
+  }
+  return std::memset(take_from(pool), 0, size);
+}
+
+}  // namespace
+
+void* allocate_unscanned(std::size_t size) {
+  if (size - 1 < kLargestUnscannedPooled && stress_period == 0) [[likely]] {
+    UnscannedPool& pool = unscanned_pools[(size + kGranule - 1) / kGranule];
+    if (pool.count != 0) [[likely]]
+      return std::memset(take_from(pool), 0, size);
+  }
+  return allocate_unscanned_slowly(size);
 }
 
 void* allocate_root(std::size_t size) {

@@ -131,6 +131,23 @@ TEST(Collector, ReusedMemoryComesZeroed) {
   }
 }
 
+// Memory without pointers is handed out from pools too: what waits in a pool must stay out of the
+// collector's hands, and so must what has been handed out.
+TEST(Collector, KeepsWhatIsHeldOfMemoryWithoutPointers) {
+  constexpr int kCount = 300;
+  constexpr int kLength = 8;
+  double** held = gc_array<double*>(gc(), kCount);
+  for (int k = 0; k < kCount; ++k) {
+    if (k % 50 == 0) collector()->Collect();
+    held[k] = aMatrix::mkDbl(gc(), kLength);
+    std::fill_n(held[k], kLength, k);
+  }
+  collector()->Collect();
+  for (int k = 0; k < kCount; ++k) {
+    EXPECT_EQ(std::count(held[k], held[k] + kLength, k), kLength) << k;
+  }
+}
+
 TEST(Collector, RefusesAHugeRequestQuietly) {
   testing::internal::CaptureStderr();
   for (const std::size_t size : {std::size_t{1} << 45, SIZE_MAX / 8 + 2, SIZE_MAX}) {
