@@ -1,5 +1,8 @@
 // What a name means: a fixed value, a variable, a value from outside, or else a free name.
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "compiler/source/function_lookup.h"
 #include "compiler/source/source_compiler.h"
@@ -9,27 +12,72 @@
 
 namespace rekon {
 
-// The text of a name with the marks of its use. It is put together outside collector memory, so
-// that a name that was met before costs nothing.
+namespace {
+
+// The marks that a name's use adds to it, in the order of their suffixes.
+enum Mark : unsigned {
+  kSymbolicMark = 1,
+  kFunctionMark = 2,
+  kWholeRangeMark = 4,
+  kNoRangeMark = 8,
+  kRawErrorMark = 16,
+  kMatrixDefinitionMark = 32,
+};
+
+// The text of `name` with `marks`. The same names are met again and again with the same marks, in
+// one expression and in the next; so each such text is spelled and shared once, and then found by
+// the record of the name's own text. The texts are kept in static memory, where the collector sees
+// them, and they keep the records they are found by from being reused.
+sString* marked_text(IovAllocator* alloc, sString* name, unsigned marks) {
+  struct Entry {
+    sString* name;
+    sString* marked;
+    unsigned marks;
+  };
+  static constinit std::array<Entry, 256> known{};
+  const auto address = reinterpret_cast<std::uintptr_t>(name);
+  const auto place = (address >> 4) ^ (address >> 12) ^ (marks * 0x9d);
+  Entry& entry = known[place % known.size()];
+  if (entry.name == name && entry.marks == marks) return entry.marked;
+
+  static constexpr std::pair<Mark, std::string_view> kSuffixes[] = {
+      {kSymbolicMark, s_suffix}, {kFunctionMark, f_suffix},  {kWholeRangeMark, r_suffix},
+      {kNoRangeMark, rf_suffix}, {kRawErrorMark, re_suffix}, {kMatrixDefinitionMark, md_suffix},
+  };
+  std::string text = name->data.val;
+  for (const auto& [mark, suffix] : kSuffixes) {
+    if ((marks & mark) != 0) text += suffix;
+  }
+  entry = {name, aString::shared(alloc, text), marks};
+  return entry.marked;
+}
+
+}  // namespace
+
+// A name with the marks of its use.
 class SourceCompiler::MarkedName {
  public:
-  explicit MarkedName(const sIdentifier* name) : name_(name) {}
+  MarkedName(IovAllocator* alloc, const sIdentifier* name) : alloc_(alloc), name_(name) {}
 
-  void add(std::string_view mark) {
-    if (marked_.empty()) marked_ = text_of(name_);
-    marked_ += mark;
+  void add(Mark mark) {
+    marks_ |= mark;
+    marked_ = nullptr;
   }
 
-  const char* text() const { return marked_.empty() ? text_of(name_) : marked_.c_str(); }
+  const char* text() { return string()->data.val; }
 
   // A text that the collector keeps: that of the name itself, while it has no marks.
-  sString* string(IovAllocator* alloc) const {
-    return marked_.empty() ? name_->_name : aString::shared(alloc, marked_);
+  sString* string() {
+    if (marks_ == 0) return name_->_name;
+    if (marked_ == nullptr) marked_ = marked_text(alloc_, name_->_name, marks_);
+    return marked_;
   }
 
  private:
+  IovAllocator* alloc_;
   const sIdentifier* name_;
-  std::string marked_;  // Empty until the first mark.
+  unsigned marks_ = 0;
+  sString* marked_ = nullptr;  // Of the present marks, once asked for.
 };
 
 // `call` is the place of the call whose head `source` is.
@@ -61,7 +109,7 @@ sAnyval* SourceCompiler::CompileSpecialName(sIdentifier* name) const {
 }
 
 sAnyval* SourceCompiler::CompileOutsideName(const sIdentifier* name, Role role, LocationTag call) {
-  MarkedName text(name);
+  MarkedName text(alloc_, name);
   sAnyval* value = nullptr;
   if (IsTreeCompilerBusy()) {
     // This is the calling form of a built-in function, which sees only other built-in functions.
@@ -69,8 +117,8 @@ sAnyval* SourceCompiler::CompileOutsideName(const sIdentifier* name, Role role, 
     LookupBuiltInFunction(nullptr, text.text(), &descriptor);
     if (descriptor != nullptr) value = aFunction::mk(alloc_, descriptor);
   } else {
-    if (state_.symbolic) text.add(s_suffix);
-    if (role == Role::kFunction) text.add(f_suffix);
+    if (state_.symbolic) text.add(kSymbolicMark);
+    if (role == Role::kFunction) text.add(kFunctionMark);
     if (environment_ != nullptr) value = environment_->lookup(text.text());
     if (state_.symbolic && is<sIdentifier>(value)) value = nullptr;
   }
@@ -84,13 +132,13 @@ sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
   if (state_.range_protected) {
     const bool whole =
         state_.protected_names == nullptr || state_.protected_names->find(name.text());
-    name.add(whole ? r_suffix : rf_suffix);
+    name.add(whole ? kWholeRangeMark : kNoRangeMark);
   }
-  if (state_.raw_error) name.add(re_suffix);
-  if (state_.matrix_definition) name.add(md_suffix);
+  if (state_.raw_error) name.add(kRawErrorMark);
+  if (state_.matrix_definition) name.add(kMatrixDefinitionMark);
 
   if (sIdentifier* const* known = free_names_.find(name.text())) return *known;
-  sIdentifier* parameter = aIdentifier::mk(alloc_, name.string(alloc_), location);
+  sIdentifier* parameter = aIdentifier::mk(alloc_, name.string(), location);
   free_name_list_ = Cons::mk(alloc_, parameter, free_name_list_);
   free_names_.insert(text_of(parameter), parameter);
   return parameter;
