@@ -164,16 +164,26 @@ class Rewriter {
 
 }  // namespace
 
+// The form is read directly, as the pattern "(-SYMBOLIC_EVAL %a)" would take it: the keyword may
+// be a name or a text, and a list of the keyword alone has no operand.
 sAnyval* symbolic_operand(sAnyval* expression) {
-  if (calls_other_than(expression, symbolic_eval_STRING)) return nullptr;
-  sAnyval* operand = nullptr;
-  return sexp_match(expression, "(-SYMBOLIC_EVAL %a)", &operand) ? operand : nullptr;
+  const auto* list = as<sList>(expression);
+  const sCons* cells = list != nullptr ? list->_list : nullptr;
+  if (cells == nullptr) return nullptr;
+  const sAnyval* head = cells->_hd;
+  const bool keyword = is<sIdentifier>(head)
+                           ? as<sIdentifier>(head)->name() == symbolic_eval_STRING
+                           : is<sString>(head) && as<sString>(head)->text() == symbolic_eval_STRING;
+  const sCons* rest = cells->_tl;
+  return keyword && rest != nullptr && rest->_tl == nullptr ? rest->_hd : nullptr;
 }
 
 sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
   // A name on its own, which most left sides are, defines just that name.
-  sCons* names =
-      is<sIdentifier>(lhs) ? make_list(alloc, lhs) : LeftSide(alloc, lhs).defined_names();
+  if (const auto* name = as<sIdentifier>(lhs)) {
+    return make_list(alloc, symbolic_operand(rhs) != nullptr ? add_s_suffix_id(alloc, name) : lhs);
+  }
+  sCons* names = LeftSide(alloc, lhs).defined_names();
   if (symbolic_operand(rhs) == nullptr) return names;
   return list_map(alloc, names, [&](sAnyval* name) { return add_s_suffix_if_id(alloc, name); });
 }
