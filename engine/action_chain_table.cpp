@@ -29,7 +29,8 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
   insert(alloc_, chain_place, chain);
   site->first = site->chains->item;
   if (!known) {
-    site->entry = sites_.insert(position, site);
+    site->index = sites_.size();
+    sites_.push_back(site);
     position->posted = site;
   }
 
@@ -62,7 +63,10 @@ void ActionChainTable::remove(Position* position) {
     }
   }
   for (auto* link = site->chains; link != nullptr; link = link->next) link->item->release(names_);
-  sites_.erase(site->entry);
+  Site* const moved = sites_.back();
+  moved->index = site->index;
+  sites_[moved->index] = moved;
+  sites_.pop_back();
   position->posted = nullptr;
 }
 
@@ -140,11 +144,17 @@ void ActionChainTable::invalidate_dependants(const Name* name, Position* origin)
 }
 
 void ActionChainTable::invalidate_all() {
-  for (auto* entry = sites_.max_node(); entry != nullptr; entry = entry->prev()) {
-    for (auto* link = entry->value->chains; link != nullptr; link = link->next) {
+  Position* last = nullptr;
+  for (const Site* site : sites_) {
+    if (last == nullptr || last->comes_before(site->position)) last = site->position;
+  }
+  for (Position* position = last; position != nullptr; position = position->Previous()) {
+    const Site* site = position->posted;
+    if (site == nullptr) continue;
+    for (auto* link = site->chains; link != nullptr; link = link->next) {
       link->item->invalidate(names_);
     }
-    entry->key->Invalidated();
+    position->Invalidated();
   }
 }
 

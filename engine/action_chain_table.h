@@ -57,7 +57,8 @@ class ActionChainTable : public Traceable {
   void invalidate_dependants(const Name* name, Position* origin);
 
   IovAllocator* alloc_;
-  PositionMap<Site*> sites_{alloc_};
+  // Every site, which keeps them alive; in no order, as their positions give that.
+  TracedVector<Site*> sites_;
   NameTable names_{alloc_};
   Scheduler scheduler_{alloc_, names_};
   std::uint64_t latest_wave_ = 0;

@@ -110,11 +110,11 @@ struct Name {
 // Everything that is posted at one position.
 struct Site {
   Position* position;
-  PositionMap<Site*>::Node* entry = nullptr;  // In the table's map of all sites.
-  Link<ActionChain*>* chains = nullptr;       // The first gives the position its value,
-  ActionChain* first = nullptr;               // and is kept here too.
-  Link<Name*>* names = nullptr;               // What they define.
-  std::uint64_t latest_wave = 0;              // The last wave of invalidation that came here.
+  std::size_t index = 0;                 // In the table's list of all sites.
+  Link<ActionChain*>* chains = nullptr;  // The first gives the position its value,
+  ActionChain* first = nullptr;          // and is kept here too.
+  Link<Name*>* names = nullptr;          // What they define.
+  std::uint64_t latest_wave = 0;         // The last wave of invalidation that came here.
   // Cells of `names` that need no memory of their own, for the first names that go in: a wave
   // reads them beside the rest of the site. A definition has two, its value's and its twin's for
   // symbolic evaluation.

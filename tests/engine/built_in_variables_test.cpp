@@ -138,6 +138,20 @@ TEST_F(BuiltIns, SeedAndUnitSystemInvalidateEverything) {
   EXPECT_EQ(value(length), "error: undefined variable");
 }
 
+TEST_F(BuiltIns, ANewSeedTellsTheRegionsThatPostFromTheLastUp) {
+  const auto first = add("(rnd 1)");
+  const auto gone = add("2");
+  add("-PLACEHOLDER");
+  const auto last = add("(-plus 1 2)");
+  server->remove(gone, nullptr);
+  sink.events.clear();
+  settings->SetSeed(2);
+  EXPECT_THAT(sink.take(kStatusStale), ElementsAre(last, first));
+  server->remove(last, nullptr);
+  settings->SetSeed(3);
+  EXPECT_THAT(sink.take(kStatusStale), ElementsAre(first));
+}
+
 TEST_F(BuiltIns, TheAnchorMayGoWhileActionsPostedUnderItRemain) {
   define("a", "1");
   define("b", "2");
