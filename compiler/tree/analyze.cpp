@@ -22,9 +22,10 @@ void Forget(asn_variable* variable) {
 // a needed statement reads. Variables that only feed each other around a loop get no use.
 class UseCounter {
  public:
-  // Forgets what the last analysis found, and links the droppable definitions of each variable, in
-  // one walk. A variable is forgotten where the walk first meets it, which is before any of its
-  // definitions, and only there.
+  // Forgets what the last analysis found, links the droppable definitions of each variable, and
+  // finds the statements of the root that are needed for their effect, in one walk. A variable is
+  // forgotten where the walk first meets it, which is before any of its definitions, and only
+  // there.
   explicit UseCounter(asn_lambda* root) {
     // Most of the code is the root's.
     definitions_.reserve(root->code.size());
@@ -38,12 +39,16 @@ class UseCounter {
       for (asn_variable* parameter : lambda->parameters) forget(parameter);
       for (Statement statement : lambda->code) {
         ForEachVariable(statement, forget);
-        if (statement.target == nullptr || !IsDroppable(statement)) continue;
+        if (!IsDroppable(statement)) {
+          // The statements of an inner lambda are needed only if the lambda is.
+          if (lambda == root) needed_.push_back(statement);
+          continue;
+        }
+        if (statement.target == nullptr) continue;
         definitions_.push_back({statement, statement.target->number});
         statement.target->number = static_cast<int>(definitions_.size()) - 1;
       }
     });
-    needed_.push_back({nullptr, root});
   }
 
   void Run() {
@@ -80,7 +85,8 @@ class UseCounter {
 };
 
 // Drops what is not needed, and then, innermost lambdas first, lists the free variables of each
-// lambda that is left and counts the definitions of its targets: one walk over the code of each.
+// lambda that is left and counts the definitions of its targets. The sweep of a lambda's code takes
+// its inner lambdas in turn, as the list of the lambda reads theirs.
 void SweepAndList(asn_lambda* lambda) {
   check_machine_stack();
   std::size_t kept = 0;
@@ -88,13 +94,11 @@ void SweepAndList(asn_lambda* lambda) {
     if (statement.target != nullptr && statement.target->use_count == 0) statement.target = nullptr;
     if (statement.target == nullptr && IsDroppable(statement)) continue;
     lambda->code[kept++] = statement;
+    if (asn_lambda* inner = as<asn_lambda>(statement.value)) SweepAndList(inner);
   }
   if (kept < lambda->code.size()) {
     lambda->code.resize(kept);
     MarkChanged();
-  }
-  for (Statement statement : lambda->code) {
-    if (asn_lambda* inner = as<asn_lambda>(statement.value)) SweepAndList(inner);
   }
 
   // A free variable's number is its place in the list.
