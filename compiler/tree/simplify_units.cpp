@@ -34,10 +34,11 @@ void Prove(asn_apply& call, bool proven) {
   if (std::exchange(call.proven, proven) != proven) MarkRefined();
 }
 
-// Whether `atom` is known to fit the unit `wanted`.
+// Whether `atom` is known to fit the unit `wanted`. Powers are finite, so a unit fits itself.
 bool Fits(asn* atom, const sUnit* wanted) {
   const UnitFact fact = FactOf(atom);
-  return fact.known && (fact.unit == nullptr || fact.unit->_powers == wanted->_powers);
+  return fact.known &&
+         (fact.unit == nullptr || fact.unit == wanted || fact.unit->_powers == wanted->_powers);
 }
 
 asn* ExpandEqDims(asn_apply& call) {

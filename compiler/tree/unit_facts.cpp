@@ -1,6 +1,6 @@
 #include "compiler/tree/unit_facts.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "compiler/tree/fold.h"
 #include "compiler/tree/operators.h"
@@ -25,7 +25,9 @@ UnitFact FactOfUnit(sUnit* unit) {
 }
 
 UnitFact Join(UnitFact a, UnitFact b) {
-  if (!a.known || !b.known || (a.unit && b.unit && a.unit->_powers != b.unit->_powers)) {
+  // Powers are finite, so a unit has the powers of itself.
+  if (!a.known || !b.known ||
+      (a.unit && b.unit && a.unit != b.unit && a.unit->_powers != b.unit->_powers)) {
     return kUnknown;
   }
   return {true, a.may_be_zero || b.may_be_zero, a.unit != nullptr ? a.unit : b.unit};
@@ -167,8 +169,7 @@ sUnit* ExactUnit(UnitFact fact) {
 bool IsDimensionless(asn* atom) { return IsDimensionless(FactOf(atom)); }
 
 bool IsDimensionless(UnitFact fact) {
-  const auto zero = [](double power) { return power == 0; };
-  return fact.known && (fact.unit == nullptr || std::ranges::all_of(fact.unit->_powers.dims, zero));
+  return fact.known && (fact.unit == nullptr || unit_is_dimensionless(fact.unit));
 }
 
 }  // namespace rekon
