@@ -58,7 +58,12 @@ sAnyval* in_mode(IovAllocator* alloc, bool symbolic, sAnyval* expression) {
 }
 
 LeftSide::LeftSide(IovAllocator* alloc, sAnyval* lhs) : alloc_(alloc), lhs_(lhs), indices_(alloc) {
-  analyze_lhs(lhs);
+  // A name on its own, which most left sides are, defines just that name.
+  if (is<sIdentifier>(lhs)) {
+    identifiers_ = Cons::mk(alloc_, lhs, nullptr);
+  } else {
+    analyze_lhs(lhs);
+  }
 }
 
 void LeftSide::analyze_lhs(sAnyval* target) {
@@ -113,6 +118,8 @@ class LeftSide::Binder {
       : left_(left), alloc_(left.alloc_), symbolic_(symbolic) {}
 
   Bindings bind(sAnyval* lhs, sAnyval* rhs) {
+    // A name on its own is bound to the right side, with nothing to take apart or to order.
+    if (is<sIdentifier>(lhs)) return {{lhs, right_side(rhs)}};
     if (matrix_form(lhs)) {
       distribute(lhs, rhs);
     } else {
