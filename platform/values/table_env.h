@@ -21,11 +21,20 @@ class TableEnv final : public Environment {
   TableEnv(IovAllocator* gc, const sCons* entries) : TableEnv(rows_of(gc, entries)) {}
 
   // Rows in collector memory, which it keeps, in an order of its own; the same rule holds.
-  explicit TableEnv(std::span<Row> rows) : rows_(rows) { sort_stably(rows_); }
+  explicit TableEnv(std::span<Row> rows) : rows_(rows) {
+    if (!is_few()) std::ranges::stable_sort(rows_, {}, &Row::key);
+  }
 
   sAnyval* lookup(const char* name) override {
-    const auto found = std::ranges::equal_range(rows_, std::string_view(name), {}, &Row::key);
-    return found.empty() ? nullptr : found.back().value;
+    const std::string_view key(name);
+    if (is_few()) {
+      for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) {
+        if (row->key == key) return row->value;
+      }
+      return nullptr;
+    }
+    const auto after = std::ranges::upper_bound(rows_, key, {}, &Row::key);
+    return after != rows_.begin() && after[-1].key == key ? after[-1].value : nullptr;
   }
 
  private:
@@ -43,23 +52,11 @@ class TableEnv final : public Environment {
     return {first, end};
   }
 
-  // A table mostly has a few rows, which are sorted by insertion: a stable sort of the library
-  // would take a buffer from the heap for them.
-  static void sort_stably(std::span<Row> rows) {
-    constexpr std::size_t kFew = 16;
-    if (rows.size() > kFew) {
-      std::ranges::stable_sort(rows, {}, &Row::key);
-      return;
-    }
-    for (std::size_t next = 1; next < rows.size(); ++next) {
-      const Row row = rows[next];
-      std::size_t at = next;
-      for (; at > 0 && row.key < rows[at - 1].key; --at) rows[at] = rows[at - 1];
-      rows[at] = row;
-    }
-  }
+  // A table mostly has a few rows. They are kept in the order given and looked at from the last,
+  // which answers sooner than halving would, and takes no sorting. More are sorted by key.
+  bool is_few() const { return rows_.size() <= 16; }
 
-  std::span<Row> rows_;  // Sorted by key.
+  std::span<Row> rows_;  // In the order given if few, else sorted by key, stably.
 };
 
 inline sEnv* make_table_env(IovAllocator* gc, const sCons* entries) {

@@ -57,6 +57,18 @@ TEST(Environments, EachAnswersByItsRule) {
   for (const auto& [env, name, expected] : cases) EXPECT_EQ(answer(env, name), expected) << name;
 }
 
+// A table of many rows is searched another way than one of a few, by the same rule.
+TEST(Environments, ATableOfManyRowsAnswersByTheSameRule) {
+  std::string entries = "(";
+  for (char name = 'b'; name <= 'w'; ++name) entries += std::string("(") + name + " 0) ";
+  Environment* many = table((entries + "(k 1) (\"m\" 2) (m 3))").c_str());
+  const std::pair<const char*, const char*> cases[] = {
+      {"b", "0"},       {"w", "0"},       {"k", "1"},        {"m", "3"},
+      {"a", "nothing"}, {"z", "nothing"}, {"kk", "nothing"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(answer(many, name), expected) << name;
+}
+
 // Knows every name that ends in a small letter. All but "abs" take a hidden argument.
 struct Functions final : ComObject<IFunctionManager> {
   HRESULT LoadAllFunctions() override { return S_OK; }
