@@ -105,7 +105,9 @@ Slot Execute::Lend(const Step& step) {
     arguments[i] =
         slot.record != nullptr ? slot.record : SetComplex(&scratch[i].number, slot.real, 0);
   }
-  sAnyval* answer = CallEntry(*BuiltInOf(*step.instruction), &context_, {arguments, step.count});
+  // The decoder lends only to a built-in, which operand 3 holds.
+  const auto& function = *static_cast<const sFunction*>(step.instruction->Params[2].word());
+  sAnyval* answer = CallEntry(function, &context_, {arguments, step.count});
   const Slot result = Slot::of(answer);
   // A real answer may be one of the scratch numbers.
   if (result.is_real()) return Slot::of_real(result.real);
