@@ -385,7 +385,7 @@ class Decoder {
   }
 
   Source Variable(int level, int slot) {
-    program_->levels = std::max(program_->levels, level + 1);
+    program_->levels = static_cast<std::uint8_t>(std::max<int>(program_->levels, level + 1));
     program_->reach[level] = std::max(program_->reach[level], slot);
     return At(level, slot);
   }

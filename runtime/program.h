@@ -129,19 +129,19 @@ struct Program {
   const sAnyvalVec* code;  // Keeps the instructions alive for as long as a run holds the program.
   UnitMemo* memos;         // Scanned, for they hold results that nothing else does.
   CallMemo* call_memos;    // Scanned, for the same reason.
-  // Shortcuts keep no accumulator, so code that may run off its end has none.
-  bool has_shortcuts;
   // The Splits at the start, of variables in the frame, which a call in place does itself when
   // they hold real numbers.
   int entry_splits;
-  int entry_cost;                      // The instructions to count when it starts.
-  int levels;                          // The frames that shortcuts reach into,
-  std::array<int, kNearLevels> reach;  // and the highest slot in each.
-  // What a shortcut's call clears of the new frame: the slots that the code may read before it
-  // writes them, by bit; or every slot.
-  std::uint64_t cleared;
-  bool clears_all;
+  int entry_cost;       // The instructions to count when it starts.
   int parameter_count;  // Of `parameter_uses`, below.
+  // Shortcuts keep no accumulator, so code that may run off its end has none.
+  bool has_shortcuts;
+  // What a shortcut's call clears of the new frame: the slots that the code may read before it
+  // writes them, by bit in `cleared`; or every slot.
+  bool clears_all;
+  std::uint8_t levels;                 // The frames that shortcuts reach into,
+  std::array<int, kNearLevels> reach;  // and the highest slot in each.
+  std::uint64_t cleared;
   // What binding made of the parameters of the lambda that it last called with this code: they lie
   // where the call looks next. Kept for as long as the lambdas it binds have those parameters.
   const sCons* parameters;
