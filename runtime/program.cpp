@@ -32,7 +32,8 @@ std::uint8_t AcceptedBy(std::string_view name) {
 // Zeroed memory that the collector does not scan.
 void* unscanned(IovAllocator* gc, std::size_t bytes) {
   double* memory = nullptr;
-  const std::size_t doubles = std::max<std::size_t>(bytes, 1) / sizeof(double) + 1;
+  const std::size_t doubles =
+      (std::max<std::size_t>(bytes, 1) + sizeof(double) - 1) / sizeof(double);
   if (bytes > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
   return memory;
 }
