@@ -29,15 +29,6 @@ std::uint8_t AcceptedBy(std::string_view name) {
   return 0;
 }
 
-// Zeroed memory that the collector does not scan.
-void* unscanned(IovAllocator* gc, std::size_t bytes) {
-  double* memory = nullptr;
-  const std::size_t doubles =
-      (std::max<std::size_t>(bytes, 1) + sizeof(double) - 1) / sizeof(double);
-  if (bytes > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
-  return memory;
-}
-
 template <class T>
 T* unscanned_array(IovAllocator* gc, std::size_t count) {
   static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(double));
@@ -421,6 +412,14 @@ class Decoder {
 };
 
 }  // namespace
+
+void* unscanned(IovAllocator* gc, std::size_t bytes) {
+  double* memory = nullptr;
+  const std::size_t doubles =
+      (std::max<std::size_t>(bytes, 1) + sizeof(double) - 1) / sizeof(double);
+  if (bytes > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
+  return memory;
+}
 
 const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts) {
   if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts).Decode();

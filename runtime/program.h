@@ -148,6 +148,10 @@ struct Program {
   const ParameterUse* parameter_uses;
 };
 
+// Zeroed memory that the collector does not scan, in whole doubles: what the decoder makes, and
+// the uses of a lambda's parameters, lie in such blocks.
+void* unscanned(IovAllocator* gc, std::size_t bytes);
+
 // Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
 // each shortcut, by number.
 const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts);
