@@ -1,6 +1,7 @@
 // The operations of the byte code. The operands' encoding is in interfaces/instruction.h.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "interfaces/instruction.h"
@@ -82,6 +83,17 @@ constexpr OpcodeTraits TraitsOf(Opcode opcode) {
 #undef REKON_TRAITS
   }
   return {};
+}
+
+// Whether operand 1 is a jump target: the one trait that loops over code ask of every instruction,
+// which a test of one bit answers.
+constexpr bool Jumps(Opcode opcode) {
+#define REKON_JUMP_BIT(enumerator, number, name, jumps) | (jumps ? std::uint64_t{1} << number : 0)
+  constexpr std::uint64_t kJumping = 0 REKON_OPCODES(REKON_JUMP_BIT);
+#undef REKON_JUMP_BIT
+  static_assert(kOpcodeLimit <= 64);
+  const auto number = static_cast<unsigned>(opcode);
+  return number < 64 && (kJumping >> number & 1) != 0;
 }
 
 inline Opcode OpcodeOf(const sOpCode& instruction) { return Opcode{instruction.iparam2}; }

@@ -1,7 +1,10 @@
 #include "runtime/program.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
@@ -107,7 +110,7 @@ class Decoder {
 
   void Link(Step& step, const sOpCode& instruction) {
     step.instruction = &instruction;
-    if (!TraitsOf(OpcodeOf(instruction)).jumps) return;
+    if (!Jumps(OpcodeOf(instruction))) return;
     const int target = instruction.Params[0].integer();
     step.target = &steps_[target >= 0 && target < length_ ? target : length_];
     jumps_to_the_end_ |= step.target == &steps_[length_];
@@ -121,7 +124,7 @@ class Decoder {
 
   void Choose(Step& step) {
     const sOpCode& instruction = *step.instruction;
-    if (TraitsOf(OpcodeOf(instruction)).jumps && step.target <= &step) {
+    if (Jumps(OpcodeOf(instruction)) && step.target <= &step) {
       step.jump_cost = static_cast<int>(&step - step.target) + 1;
     }
     const Operand destination = instruction.destination();
@@ -290,7 +293,8 @@ class Decoder {
   // Code that makes a closure, evaluates a tree or sets a trap may read any slot at any time.
   void PlanFrame() {
     constexpr int kSlots = 64;
-    std::vector<std::uint64_t> reads(length_), writes(length_);
+    std::pmr::vector<std::uint64_t> reads(length_, &scratch_memory_);
+    std::pmr::vector<std::uint64_t> writes(length_, &scratch_memory_);
     for (int i = 0; i < length_; ++i) {
       const sOpCode& instruction = code_.instruction(i);
       const Opcode opcode = OpcodeOf(instruction);
@@ -316,7 +320,7 @@ class Decoder {
         }
       };
       // Operand 1 of a jump is its target.
-      for (int k = TraitsOf(opcode).jumps ? 1 : 0; k < 3; ++k) read(instruction.Params[k]);
+      for (int k = Jumps(opcode) ? 1 : 0; k < 3; ++k) read(instruction.Params[k]);
       const int written = slot_of(instruction.destination());
       if (written > 0 && written < kSlots) writes[i] = std::uint64_t{1} << written;
       if (whole) {
@@ -329,7 +333,7 @@ class Decoder {
     // storing nothing. A pass carries what is known one loop further back; code that needs too
     // many passes clears every slot instead of taking the time.
     constexpr int kPassLimit = 64;
-    std::vector<std::uint64_t> before(length_, ~std::uint64_t{0});
+    std::pmr::vector<std::uint64_t> before(length_, ~std::uint64_t{0}, &scratch_memory_);
     before[0] = 0;
     int passes = 0;
     for (bool changed = true; changed; ++passes) {
@@ -346,7 +350,7 @@ class Decoder {
       for (int i = 0; i < length_; ++i) {
         const Opcode opcode = OpcodeOf(*steps_[i].instruction);
         if (opcode == Opcode::kReturn) continue;
-        if (TraitsOf(opcode).jumps) reach(static_cast<int>(steps_[i].target - steps_), before[i]);
+        if (Jumps(opcode)) reach(static_cast<int>(steps_[i].target - steps_), before[i]);
         if (opcode != Opcode::kBranch && opcode != Opcode::kClearTrap) {
           reach(i + 1, before[i] | writes[i]);
         }
@@ -397,6 +401,10 @@ class Decoder {
     return {area, static_cast<std::uint32_t>(index * sizeof(Slot))};
   }
 
+  // What the decoder works with lives no longer than the decoding, mostly in this buffer on the
+  // stack: a call to the system's allocator would cost more than the decoding of a short program.
+  std::array<std::byte, 2048> scratch_;
+  std::pmr::monotonic_buffer_resource scratch_memory_{scratch_.data(), scratch_.size()};
   const void* const* shortcuts_;
   IovAllocator* gc_;
   sAnyvalVec& code_;
@@ -404,9 +412,10 @@ class Decoder {
   Step* steps_;
   Source* arguments_;  // The room that the calls have not taken yet.
   Program* program_;
-  std::vector<Slot> constants_;  // The instructions keep their records alive.
-  std::vector<Step*> remembering_;
-  std::vector<Step*> calling_;
+  std::pmr::vector<Slot> constants_{
+      &scratch_memory_};  // The instructions keep their records alive.
+  std::pmr::vector<Step*> remembering_{&scratch_memory_};
+  std::pmr::vector<Step*> calling_{&scratch_memory_};
   bool jumps_to_the_end_ = false;
   bool in_reach_ = true;  // Whether a shortcut can read every operand of the step at hand.
 };
