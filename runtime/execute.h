@@ -101,6 +101,7 @@ class Execute final : public IUfxToCore {
   // value in `returned_`.
   sError* RunShortcuts(bool publish = false);
   Slot Lend(const Step& step);
+  Slot Keep(const Step& step);
   Flow Perform(Slot& accumulator);
   Slot Compute(const sOpCode& instruction);
   Slot CallBuiltIn(const sOpCode& call);

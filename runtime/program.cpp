@@ -194,10 +194,14 @@ class Decoder {
 
   Shortcut ShortcutForBuiltIn(Step& step) {
     const sFunction* function = BuiltInOf(*step.instruction);
-    if (function == nullptr || (function->data._flags & kFunctionBorrows) == 0 ||
-        !TakeArguments(step)) {
+    if (function == nullptr) return Shortcut::kNone;
+    const bool borrows = (function->data._flags & kFunctionBorrows) != 0;
+    // A unit call that keeps its arguments answers "dimensionless" in values-only mode, which is
+    // left to Perform.
+    if ((!borrows && IsUnitCall(OpcodeOf(*step.instruction))) || !TakeArguments(step)) {
       return Shortcut::kNone;
     }
+    if (!borrows) return Shortcut::kKeep;
     const bool short_list = step.count == 1 || step.count == 2;
     if (short_list) {
       step.a = step.arguments[0];

@@ -46,6 +46,7 @@ namespace rekon {
   X(SetOrigin)                                                                     \
   X(Lend)           /* Calls a built-in that only borrows its arguments. */        \
   X(LendUnits)      /* The same for a unit call. */                                \
+  X(Keep)           /* Calls a built-in that may keep its arguments. */            \
   X(RememberedUnit) /* The same, unless the arguments are the last ones. */        \
   X(Call)                                                                          \
   X(CallAndSplit) /* A Call whose return also does the Split after it. */          \

@@ -114,6 +114,18 @@ Slot Execute::Lend(const Step& step) {
   return answer != nullptr && answer->type != Num ? result : Slot::of_record(CheckedResult(answer));
 }
 
+// The same as Perform's call of the built-in, from the decoded operands: each argument is a record,
+// which the built-in may keep, and waits on the value stack while the next is made.
+Slot Execute::Keep(const Step& step) {
+  ValueStack::Scope scope;
+  const auto arguments = scope.TakeArray<sAnyval*>(step.count);
+  for (int i = 0; i < step.count; ++i) {
+    arguments[i] = At(current_->run, step.arguments[i]).value(gc());
+  }
+  const auto& function = *static_cast<const sFunction*>(step.instruction->Params[2].word());
+  return Slot::of(CheckedResult(CallEntry(function, &context_, arguments)));
+}
+
 // Takes shortcuts from the current step on, into and out of calls, until it comes to a step that is
 // left to Perform. It answers null then, or else the error with which the current step has failed.
 sError* Execute::RunShortcuts(bool publish) {
@@ -355,6 +367,14 @@ LendUnits:
   }
 Lend: {
   const Slot result = lend();
+  if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
+  YIELD(result);
+}
+
+Keep: {
+  put_back();
+  const Slot result = Keep(*step);
+  budget = until_poll_;
   if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
   YIELD(result);
 }

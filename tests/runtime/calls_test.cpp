@@ -168,6 +168,29 @@ TEST(Calls, TheValueStackCoversWhatIsPushed) {
   EXPECT_EQ(call_with(40'000), "40000");
 }
 
+// A built-in that may keep its arguments gets records of them, never the number that lies in the
+// frame, so that what it keeps outlives the call and the collections after it. An error that it
+// answers takes the place of its call.
+TEST(Calls, ABuiltInThatKeepsItsArgumentsGetsRecordsOfThem) {
+  static sAnyval* kept = nullptr;  // Where the collector sees it.
+  const auto keep = +[](UfxCallContext*, sAnyval* value) -> sAnyval* {
+    kept = value;
+    return show(value) == "0" ? aError::mk(gc(), "no zero") : value;
+  };
+  for (const Shortcuts shortcuts : {Shortcuts::kOn, Shortcuts::kOff}) {
+    sLambda* f = assemble("(fn 1 2 ($2 mult $1 3) ($2 %0 $2) ($2 plus $2 1) (_ return $2))",
+                          {native("keep", 1, keep)}, shortcuts);
+    Machine machine;
+    EXPECT_EQ(show(machine.call(f, {number(2)})), "7");
+    collect_and_overwrite();
+    for (int i = 0; i < 1000; ++i) std::memset(aMatrix::mkDbl(gc(), 2), 0x5A, 2 * sizeof(double));
+    EXPECT_EQ(show(kept), "6");
+    sAnyval* failed = machine.call(f, {number(0)});
+    EXPECT_EQ(show(failed), "error: no zero");
+    EXPECT_EQ(places(as<sError>(failed)), std::vector{2});
+  }
+}
+
 // A code vector is decoded at its first run, and what came of that runs every later call. The
 // collector scans the steps, the argument lists and the constants no more, so they must outlive
 // collections through the vector alone; blocks made after a collection take over what it freed.
