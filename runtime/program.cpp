@@ -88,7 +88,6 @@ class Decoder {
     for (int i = 0; i + 2 < length_; ++i) FuseThree(steps_[i], steps_[i + 1], steps_[i + 2]);
     for (int i = 0; i < length_; ++i) Place(steps_[i]);
     PlanEntry();
-    PlanFrame();
     program_->constants = unscanned_array<Slot>(gc_, constants_.size());
     std::ranges::copy(constants_, program_->constants);
     if (!calling_.empty()) {
@@ -292,77 +291,6 @@ class Decoder {
     }
   }
 
-  // Finds the slots that some path from the start reads before it writes them, from the slots that
-  // every path to each step has written. A call that goes on in the same loop clears only those.
-  // Code that makes a closure, evaluates a tree or sets a trap may read any slot at any time.
-  void PlanFrame() {
-    constexpr int kSlots = 64;
-    std::pmr::vector<std::uint64_t> reads(length_, &scratch_memory_);
-    std::pmr::vector<std::uint64_t> writes(length_, &scratch_memory_);
-    for (int i = 0; i < length_; ++i) {
-      const sOpCode& instruction = code_.instruction(i);
-      const Opcode opcode = OpcodeOf(instruction);
-      bool whole = opcode == Opcode::kEval || opcode == Opcode::kEvalVectorized ||
-                   opcode == Opcode::kSetTrap;
-      const auto slot_of = [&](Operand word) -> int {
-        if (word.is_slot()) return word.integer();
-        const sLocalDef* local = LocalOf(word);
-        if (local != nullptr && local->chain_offset == 0) return local->frame_offset;
-        whole |= is<sLambda>(word.value());
-        return 0;
-      };
-      const auto read = [&](Operand word) {
-        const int slot = slot_of(word);
-        if (slot >= kSlots) whole = true;
-        if (slot > 0 && slot < kSlots) reads[i] |= std::uint64_t{1} << slot;
-        if (const auto* list = as<sList>(word.value())) {
-          for (const sCons* cell = list->_list; cell != nullptr; cell = cell->_tl) {
-            const int element = slot_of(Operand(cell->_hd));
-            if (element >= kSlots) whole = true;
-            if (element > 0 && element < kSlots) reads[i] |= std::uint64_t{1} << element;
-          }
-        }
-      };
-      // Operand 1 of a jump is its target.
-      for (int k = Jumps(opcode) ? 1 : 0; k < 3; ++k) read(instruction.Params[k]);
-      const int written = slot_of(instruction.destination());
-      if (written > 0 && written < kSlots) writes[i] = std::uint64_t{1} << written;
-      if (whole) {
-        program_->clears_all = true;
-        return;
-      }
-    }
-
-    // Before each step, the slots that every path to it has written, where a jump counts as
-    // storing nothing. A pass carries what is known one loop further back; code that needs too
-    // many passes clears every slot instead of taking the time.
-    constexpr int kPassLimit = 64;
-    std::pmr::vector<std::uint64_t> before(length_, ~std::uint64_t{0}, &scratch_memory_);
-    before[0] = 0;
-    int passes = 0;
-    for (bool changed = true; changed; ++passes) {
-      if (passes == kPassLimit) {
-        program_->clears_all = true;
-        return;
-      }
-      changed = false;
-      const auto reach = [&](int target, std::uint64_t written) {
-        if (target >= length_ || (before[target] & written) == before[target]) return;
-        before[target] &= written;
-        changed = true;
-      };
-      for (int i = 0; i < length_; ++i) {
-        const Opcode opcode = OpcodeOf(*steps_[i].instruction);
-        if (opcode == Opcode::kReturn) continue;
-        if (Jumps(opcode)) reach(static_cast<int>(steps_[i].target - steps_), before[i]);
-        if (opcode != Opcode::kBranch && opcode != Opcode::kClearTrap) {
-          reach(i + 1, before[i] | writes[i]);
-        }
-      }
-    }
-    for (int i = 0; i < length_; ++i) program_->cleared |= reads[i] & ~before[i];
-  }
-
   bool TakeArguments(Step& step) {
     const int count = step.instruction->func.count;
     if (count >= kPlainCallLimit) return false;
@@ -425,6 +353,83 @@ class Decoder {
 };
 
 }  // namespace
+
+// Finds the slots that some path from the start reads before it writes them, from the slots that
+// every path to each step has written. A call that goes on in the same loop clears only those.
+// Code that makes a closure, evaluates a tree or sets a trap may read any slot at any time.
+// Only a call in place needs this, so the first such call works it out.
+void PlanFrame(Program& program) {
+  program.frame_planned = true;
+  constexpr int kSlots = 64;
+  std::array<std::byte, 2048> scratch;
+  std::pmr::monotonic_buffer_resource scratch_memory(scratch.data(), scratch.size());
+  const Step* const steps = program.steps;
+  const int length = program.code->instruction_count();
+  std::pmr::vector<std::uint64_t> reads(length, &scratch_memory);
+  std::pmr::vector<std::uint64_t> writes(length, &scratch_memory);
+  for (int i = 0; i < length; ++i) {
+    const sOpCode& instruction = *steps[i].instruction;
+    const Opcode opcode = OpcodeOf(instruction);
+    bool whole =
+        opcode == Opcode::kEval || opcode == Opcode::kEvalVectorized || opcode == Opcode::kSetTrap;
+    const auto slot_of = [&](Operand word) -> int {
+      if (word.is_slot()) return word.integer();
+      const sLocalDef* local = LocalOf(word);
+      if (local != nullptr && local->chain_offset == 0) return local->frame_offset;
+      whole |= is<sLambda>(word.value());
+      return 0;
+    };
+    const auto read = [&](Operand word) {
+      const int slot = slot_of(word);
+      if (slot >= kSlots) whole = true;
+      if (slot > 0 && slot < kSlots) reads[i] |= std::uint64_t{1} << slot;
+      if (const auto* list = as<sList>(word.value())) {
+        for (const sCons* cell = list->_list; cell != nullptr; cell = cell->_tl) {
+          const int element = slot_of(Operand(cell->_hd));
+          if (element >= kSlots) whole = true;
+          if (element > 0 && element < kSlots) reads[i] |= std::uint64_t{1} << element;
+        }
+      }
+    };
+    // Operand 1 of a jump is its target.
+    for (int k = Jumps(opcode) ? 1 : 0; k < 3; ++k) read(instruction.Params[k]);
+    const int written = slot_of(instruction.destination());
+    if (written > 0 && written < kSlots) writes[i] = std::uint64_t{1} << written;
+    if (whole) {
+      program.clears_all = true;
+      return;
+    }
+  }
+
+  // Before each step, the slots that every path to it has written, where a jump counts as
+  // storing nothing. A pass carries what is known one loop further back; code that needs too
+  // many passes clears every slot instead of taking the time.
+  constexpr int kPassLimit = 64;
+  std::pmr::vector<std::uint64_t> before(length, ~std::uint64_t{0}, &scratch_memory);
+  before[0] = 0;
+  int passes = 0;
+  for (bool changed = true; changed; ++passes) {
+    if (passes == kPassLimit) {
+      program.clears_all = true;
+      return;
+    }
+    changed = false;
+    const auto reach = [&](int target, std::uint64_t written) {
+      if (target >= length || (before[target] & written) == before[target]) return;
+      before[target] &= written;
+      changed = true;
+    };
+    for (int i = 0; i < length; ++i) {
+      const Opcode opcode = OpcodeOf(*steps[i].instruction);
+      if (opcode == Opcode::kReturn) continue;
+      if (Jumps(opcode)) reach(static_cast<int>(steps[i].target - steps), before[i]);
+      if (opcode != Opcode::kBranch && opcode != Opcode::kClearTrap) {
+        reach(i + 1, before[i] | writes[i]);
+      }
+    }
+  }
+  for (int i = 0; i < length; ++i) program.cleared |= reads[i] & ~before[i];
+}
 
 void* unscanned(IovAllocator* gc, std::size_t bytes) {
   double* memory = nullptr;

@@ -138,8 +138,9 @@ struct Program {
   // Shortcuts keep no accumulator, so code that may run off its end has none.
   bool has_shortcuts;
   // What a shortcut's call clears of the new frame: the slots that the code may read before it
-  // writes them, by bit in `cleared`; or every slot.
+  // writes them, by bit in `cleared`; or every slot. PlanFrame fills them in at the first call.
   bool clears_all;
+  bool frame_planned;
   std::uint8_t levels;                 // The frames that shortcuts reach into,
   std::array<int, kNearLevels> reach;  // and the highest slot in each.
   std::uint64_t cleared;
@@ -152,6 +153,9 @@ struct Program {
 // Zeroed memory that the collector does not scan, in whole doubles: what the decoder makes, and
 // the uses of a lambda's parameters, lie in such blocks.
 void* unscanned(IovAllocator* gc, std::size_t bytes);
+
+// Works out what a call in place of the program must clear of its new frame.
+void PlanFrame(Program& program);
 
 // Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
 // each shortcut, by number.

@@ -59,13 +59,13 @@ bool IsNoResult(const Slot& value) {
 bool IsImmutable(const sAnyval* record) { return is<sUnit>(record) || is<sComplex>(record); }
 
 // The decoded body of `f`, if a call with `count` arguments can go on in the same loop.
-const Program* ProgramToCall(const sLambda* f, int count) {
+Program* ProgramToCall(const sLambda* f, int count) {
   if (f == nullptr || f->_arity != count || f->_size < count ||
       (f->_flags & kLambdaVariadic) != 0) {
     return nullptr;
   }
   const auto* code = as<sAnyvalVec>(f->_body);
-  const Program* program = code != nullptr ? code->program : nullptr;
+  Program* program = code != nullptr ? code->program : nullptr;
   return program != nullptr && program->has_shortcuts ? program : nullptr;
 }
 
@@ -73,8 +73,9 @@ const Program* ProgramToCall(const sLambda* f, int count) {
 // loop.
 bool Remember(CallMemo& memo, const sAnyval* value, int count) {
   const auto* f = as<sLambda>(value);
-  const Program* program = ProgramToCall(f, count);
+  Program* program = ProgramToCall(f, count);
   if (program == nullptr || f->_size < program->reach[0]) return false;
+  if (!program->frame_planned) PlanFrame(*program);
   std::array<Slot*, kNearLevels - 1> links{};
   auto* const closure = as<RunFrame>(f->_closure);
   const RunFrame* enclosing = closure;
