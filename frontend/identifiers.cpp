@@ -27,6 +27,14 @@ constexpr std::string_view kWriteFunctions[] = {"WRITE",     "WRITEWAV",  "WRITE
                                                 "WRITEBMP",  "WRITERGB",  "WRITE_HLS",
                                                 "WRITE_HSV", "WRITE_BMP", "WRITE_RGB"};
 
+// roleOf tells the words apart by their first letters.
+constexpr std::string_view kRoleInitials = "GgFfMmOo";
+static_assert(std::ranges::all_of(kRelations, [](const auto& row) { return row.first[0] == '-'; }));
+static_assert(std::string_view(lambda_STRING)[0] == '-');
+static_assert(std::ranges::all_of(kBlockClosers, [](const auto& row) {
+  return kRoleInitials.find(row.first[0]) != kRoleInitials.npos;
+}));
+
 std::string_view withoutFontPrefix(std::string_view name) {
   return name.substr(skip_font_prefix(name.data()) - name.data());
 }
@@ -66,14 +74,20 @@ std::optional<RelationKind> relationKind(const sAnyval* word) {
   return identifier != nullptr ? relationNamed(identifier->name()) : std::nullopt;
 }
 
-// The name is read, and its font prefix taken off, once for all the roles.
+// Most words have no role, and their first letter shows it: the relations and the lambda begin with
+// '-', which a font prefix never does, and Given and the block closers with one of a few letters.
 WordRole roleOf(const sIdentifier* word) {
   const std::string_view name = word->name();
-  const std::string_view plain = withoutFontPrefix(name);
+  if (name.starts_with('-')) {
+    if (relationNamed(name)) return WordRole::kRelation;
+    return name == lambda_STRING ? WordRole::kLambda : WordRole::kPlain;
+  }
+  const std::string_view plain = name.starts_with('_') ? withoutFontPrefix(name) : name;
+  if (plain.empty() || kRoleInitials.find(plain[0]) == kRoleInitials.npos) {
+    return WordRole::kPlain;
+  }
   if (equalsNoCase(plain, "Given")) return WordRole::kGiven;
-  if (relationNamed(name)) return WordRole::kRelation;
-  if (closerNamed(plain)) return WordRole::kBlockCloser;
-  return name == lambda_STRING ? WordRole::kLambda : WordRole::kPlain;
+  return closerNamed(plain) ? WordRole::kBlockCloser : WordRole::kPlain;
 }
 
 bool isWriteFunction(const sAnyval* word) {
