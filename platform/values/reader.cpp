@@ -17,8 +17,19 @@ namespace {
 constexpr char kUnclosedList[] = "a list is not closed";
 constexpr char kBadPair[] = "a pair has one form on each side of its dot";
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool ends_word(char c) { return is_blank(c) || c == '(' || c == ')' || c == ';' || c == '"'; }
+// Every character is looked at once or more, so what each one is comes from a table.
+enum CharClass : unsigned char { kWordChar = 0, kBlank = 1, kEndsWord = 2 };
+
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (const char c : std::string_view(" \t\n\v\f\r"))
+    classes[static_cast<unsigned char>(c)] = kBlank;
+  for (const char c : std::string_view("();\"")) classes[static_cast<unsigned char>(c)] = kEndsWord;
+  return classes;
+}();
+
+bool is_blank(char c) { return kClasses[static_cast<unsigned char>(c)] == kBlank; }
+bool ends_word(char c) { return kClasses[static_cast<unsigned char>(c)] != kWordChar; }
 
 // Unwinds the lists that are open when one lies too deep.
 struct TooDeep {};
@@ -67,7 +78,7 @@ std::string_view Reader::next_list_head() {
     ++at_;
     if (skip_blanks() && !ends_word(text_[at_]) && !at_dot()) {
       const std::size_t start = at_;
-      while (at_ < text_.size() && !ends_word(text_[at_])) ++at_;
+      at_ = word_end(start);
       head = text_.substr(start, at_ - start);
     }
   }
@@ -76,16 +87,28 @@ std::string_view Reader::next_list_head() {
 }
 
 bool Reader::skip_blanks() {
-  while (at_ < text_.size()) {
-    if (text_[at_] == ';') {
-      at_ = std::min(text_.find('\n', at_), text_.size());
-    } else if (is_blank(text_[at_])) {
-      ++at_;
+  const std::size_t size = text_.size();
+  const char* const text = text_.data();
+  std::size_t at = at_;
+  while (at < size) {
+    if (text[at] == ';') {
+      at = std::min(text_.find('\n', at), size);
+    } else if (is_blank(text[at])) {
+      ++at;
     } else {
+      at_ = at;
       return true;
     }
   }
+  at_ = at;
   return false;
+}
+
+std::size_t Reader::word_end(std::size_t from) const {
+  const std::size_t size = text_.size();
+  const char* const text = text_.data();
+  while (from < size && !ends_word(text[from])) ++from;
+  return from;
 }
 
 sAnyval* Reader::read_form(int depth) {
@@ -126,7 +149,7 @@ bool Reader::at_dot() const {
 sAnyval* Reader::read_atom() {
   if (text_[at_] == '"') return read_text();
   const std::size_t start = at_;
-  while (at_ < text_.size() && !ends_word(text_[at_])) ++at_;
+  at_ = word_end(start);
   const std::string_view word = text_.substr(start, at_ - start);
 
   const bool imaginary = word.ends_with('i');

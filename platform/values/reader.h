@@ -48,7 +48,8 @@ class Reader {
   LocationTag form_tag() const { return static_cast<LocationTag>(form_start_ + 1); }
 
  private:
-  bool skip_blanks();  // False at the end of the text.
+  bool skip_blanks();                            // False at the end of the text.
+  std::size_t word_end(std::size_t from) const;  // Where the word that starts at `from` ends.
   bool at_dot() const;
   sAnyval* read_form(int depth);
   sAnyval* read_list(int depth);
