@@ -152,6 +152,12 @@ sAnyval* Reader::read_atom() {
   at_ = word_end(start);
   const std::string_view word = text_.substr(start, at_ - start);
 
+  // A form that is only checked needs no number's value, only to know that it is not too large,
+  // which one without an exponent and of no more than 300 digits never is.
+  if (!making_ && !percent_words_ && word.size() <= 300 &&
+      std::ranges::none_of(word, [](char c) { return c == 'e' || c == 'E'; })) {
+    return &kChecked;
+  }
   const bool imaginary = word.ends_with('i');
   if (const auto x = parse_decimal(word.substr(0, word.size() - imaginary))) {
     if (std::isinf(*x)) fail("the number is too large", start);

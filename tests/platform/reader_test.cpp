@@ -105,6 +105,12 @@ TEST(Reader, ChecksAFormAsItReadsIt) {
       "(a . b c)",
       "(a . b",
       "\"q\\\"",
+      "(2E999 x)",
+      "(-1e400i)",
+      "(1e-999 0.5e2)",
+      "1" + std::string(299, '0'),
+      std::string(309, '9') + " x",
+      "(" + std::string(300, '9') + "." + std::string(400, '9') + ")",
       std::string(Reader::kMaxNesting + 1, '(') + std::string(Reader::kMaxNesting + 1, ')') + " z"};
   constexpr std::string_view kAlphabet = "(((  ))).\"\\;1e-a\n@";
   std::mt19937 random(2);
