@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <optional>
 
 #include "interfaces/units.h"
@@ -162,13 +161,22 @@ class ScriptReader {
 }  // namespace
 
 std::vector<int> check_script(IovAllocator* gc, std::string_view text) {
-  std::list<int> order;
-  std::vector<std::list<int>::iterator> places{order.end()};  // By number.
+  // The regions by number, linked from top to bottom in a ring through 0, which stands for the end.
+  std::vector<int> above{0};
+  std::vector<int> below{0};
   ScriptReader reader(gc, text, /*checking=*/true);
   while (const auto step = reader.next()) {
-    if (step->kind == Step::kAdd) places.push_back(order.insert(places[step->above], step->region));
+    if (step->kind != Step::kAdd) continue;
+    const int next = step->above;
+    const int previous = above[next];
+    above.push_back(previous);
+    below.push_back(next);
+    below[previous] = above[next] = step->region;
   }
-  return {order.begin(), order.end()};
+  std::vector<int> order;
+  order.reserve(below.size() - 1);
+  for (int number = below[0]; number != 0; number = below[number]) order.push_back(number);
+  return order;
 }
 
 void run_script(IovAllocator* gc, std::string_view text,
