@@ -60,7 +60,39 @@ class Children {
   AnyvalAST* last_ = nullptr;
 };
 
-AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role) {
+// How many lists deep, counted from the root of the request, a list may reach and still be
+// handed to the walker whole. It keeps the walk over a deep request as deep as its tree.
+constexpr int kInertDepth = 32;
+
+// Whether the walk over the tree of `list`, at `depth`, would give back `list` itself and tell the
+// processor nothing: that is so when none of its lists begins with a word that has a role. Such a
+// list is walked as an atom, which it stands for just as well, and its tree is never built.
+bool isInert(sList* list, ListRole role, int depth) {
+  if (depth > kInertDepth) return false;
+  int index = 0;
+  for (sAnyval* element : elements(list->_list)) {
+    if (element == nullptr) return false;  // Its tree would be refused.
+    if (auto* inner = as<sList>(element)) {
+      if (!isInert(inner, roleOfElement(list, role, index), depth + 1)) return false;
+    } else if (index == 0 && role == ListRole::kCall) {
+      const auto* head = as<sIdentifier>(element);
+      if (head != nullptr && roleOf(head) != WordRole::kPlain) return false;
+    }
+    ++index;
+  }
+  return true;
+}
+
+AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role, int depth);
+
+// The tree of an element of a list, or of a part of a request, at `depth`.
+AnyvalAST* elementTree(BlockArena& arena, sAnyval* value, ListRole role, int depth) {
+  auto* list = as<sList>(value);
+  if (list != nullptr && isInert(list, role, depth)) return arena.make(Token::ANY, list);
+  return treeOf(arena, value, role, depth);
+}
+
+AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role, int depth) {
   check_machine_stack();
   if (value == nullptr) throw PPError("PPnullPtr");
   auto* list = as<sList>(value);
@@ -71,8 +103,9 @@ AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role) {
   int index = 0;
   for (sAnyval* element : elements(list->_list)) {
     const bool plain_name = role != ListRole::kCall && is<sIdentifier>(element);
-    children.append(plain_name ? arena.make(Token::ID, element)
-                               : treeOf(arena, element, roleOfElement(list, role, index)));
+    children.append(plain_name
+                        ? arena.make(Token::ID, element)
+                        : elementTree(arena, element, roleOfElement(list, role, index), depth + 1));
     ++index;
   }
   children.append(arena.make(Token::NULL_NODE));
@@ -82,7 +115,7 @@ AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role) {
 AnyvalAST* rootOver(BlockArena& arena, int type, std::initializer_list<sAnyval*> parts) {
   AnyvalAST* root = arena.make(type);
   Children children(root);
-  for (sAnyval* part : parts) children.append(valueToAST(arena, part));
+  for (sAnyval* part : parts) children.append(elementTree(arena, part, ListRole::kCall, 1));
   return root;
 }
 
@@ -114,7 +147,7 @@ AnyvalAST* BlockArena::make(int type, sAnyval* value) {
 }
 
 AnyvalAST* valueToAST(BlockArena& arena, sAnyval* value) {
-  return treeOf(arena, value, ListRole::kCall);
+  return treeOf(arena, value, ListRole::kCall, 0);
 }
 
 AnyvalAST* requestToAST(BlockArena& arena, const srkComputeRequest* request) {

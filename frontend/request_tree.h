@@ -1,7 +1,8 @@
 // A request as the tree that the generated walker reads (see request_walker.g).
 //
 // The tree is a view: its nodes point into the request, which the caller keeps alive, and it holds
-// no value of its own.
+// no value of its own. A list that the walk would only give back, telling the processor nothing, is
+// one node of type ANY, an atom that stands for the whole list.
 #pragma once
 
 #include <antlr/BaseAST.hpp>
