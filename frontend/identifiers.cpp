@@ -31,6 +31,8 @@ constexpr std::string_view kWriteFunctions[] = {"WRITE",     "WRITEWAV",  "WRITE
 constexpr std::string_view kRoleInitials = "GgFfMmOo";
 static_assert(std::ranges::all_of(kRelations, [](const auto& row) { return row.first[0] == '-'; }));
 static_assert(std::string_view(lambda_STRING)[0] == '-');
+static_assert(std::ranges::all_of(kRelations,
+                                  [](const auto& row) { return row.first.size() > 1; }));
 static_assert(std::ranges::all_of(kBlockClosers, [](const auto& row) {
   return kRoleInitials.find(row.first[0]) != kRoleInitials.npos;
 }));
@@ -57,7 +59,8 @@ std::optional<BlockCloser> closerNamed(std::string_view plain) {
 
 std::optional<RelationKind> relationNamed(std::string_view name) {
   for (const auto& [relation, kind] : kRelations) {
-    if (name == relation) return kind;
+    // Their second letters set most names apart before a call compares them whole.
+    if (name.size() == relation.size() && name[1] == relation[1] && name == relation) return kind;
   }
   return std::nullopt;
 }
