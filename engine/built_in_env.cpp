@@ -4,10 +4,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/marks.h"
+#include "engine/text_hash.h"
 #include "platform/values/units.h"
 
 namespace rekon {
@@ -27,9 +27,9 @@ class BuiltInEnv final : public Environment {
   // again without asking the units.
   sAnyval* lookup(const char* name) override {
     const std::string_view text(name);
-    const bool called = text.ends_with(f_suffix);
+    const bool called = ends_with_mark(text, f_suffix);
     const std::string_view defined = defined_name(text);
-    FoundFunction& remembered = found_[std::hash<std::string_view>()(defined) % found_.size()];
+    FoundFunction& remembered = found_[text_hash(defined) % found_.size()];
     const bool known = remembered.value != nullptr && remembered.name() == defined;
     if (known && (called || remembered.no_unit_in == *unit_system_)) return remembered.value;
     if (!called) {

@@ -1,8 +1,8 @@
 #include "engine/dependency_graph.h"
 
 #include <algorithm>
-#include <functional>
 
+#include "engine/text_hash.h"
 #include "platform/values/allocation.h"
 
 namespace rekon {
@@ -17,7 +17,7 @@ std::size_t NameTable::slot_of(std::string_view text, std::size_t hash) const {
 Name* NameTable::find(std::string_view text) const {
   if (recent_ != nullptr && recent_->text == text) return recent_;
   if (count_ == 0) return nullptr;
-  Name* found = slots_[slot_of(text, std::hash<std::string_view>{}(text))].name;
+  Name* found = slots_[slot_of(text, text_hash(text))].name;
   if (found != nullptr) recent_ = found;
   return found;
 }
@@ -34,7 +34,7 @@ void NameTable::grow() {
 // One search finds the name, or the slot where it goes unless the table must grow first.
 Name* NameTable::intern(std::string_view text) {
   if (recent_ != nullptr && recent_->text == text) return recent_;
-  const std::size_t hash = std::hash<std::string_view>{}(text);
+  const std::size_t hash = text_hash(text);
   std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
   if (!slots_.empty() && slots_[slot].name != nullptr) return recent_ = slots_[slot].name;
   if ((count_ + 1) * 4 > slots_.size() * 3) {
@@ -64,7 +64,7 @@ void NameTable::prune(Name* name) {
       (name->built_in_readers != nullptr && !name->built_in_readers->empty())) {
     return;
   }
-  std::size_t hole = slot_of(name->text, std::hash<std::string_view>{}(name->text));
+  std::size_t hole = slot_of(name->text, text_hash(name->text));
   // Each name behind the hole that could have been put there, or before it, moves into it.
   for (std::size_t next = (hole + 1) & mask(); slots_[next].name != nullptr;
        next = (next + 1) & mask()) {
