@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/built_in_env.h"
+#include "engine/marks.h"
 #include "platform/com/activation.h"
 #include "platform/com/com_object.h"
 #include "platform/values/table_env.h"
@@ -55,6 +56,35 @@ TEST(Environments, EachAnswersByItsRule) {
       {make_symbolic_env(gc()), "x", "nothing"},
   };
   for (const auto& [env, name, expected] : cases) EXPECT_EQ(answer(env, name), expected) << name;
+}
+
+// The marks come off in the reverse of the order in which they are put on, each once, and only
+// where the whole mark ends the name.
+TEST(Environments, NamesAreLookedUpWithoutTheirMarks) {
+  const struct {
+    const char *name, *looked_up, *defined;
+  } cases[] = {
+      {"a", "a", "a"},
+      {"a-r-", "a", "a-r-"},
+      {"a-rf-", "a", "a-rf-"},
+      {"a-re-", "a", "a-re-"},
+      {"a-md-", "a", "a-md-"},
+      {"a-f-", "a-f-", "a"},
+      {"a-f--rf--re--md-", "a-f-", "a-f--rf--re--md-"},
+      {"a-r--r-", "a-r-", "a-r--r-"},
+      {"a-re--rf-", "a-re-", "a-re--rf-"},
+      {"-r-", "", "-r-"},
+      {"-f-", "-f-", ""},
+      {"r-", "r-", "r-"},
+      {"f-", "f-", "f-"},
+      {"a-rr-", "a-rr-", "a-rr-"},
+      {"a-g-", "a-g-", "a-g-"},
+      {"a-F-", "a-F-", "a-F-"},
+  };
+  for (const auto& [name, looked_up, defined] : cases) {
+    EXPECT_EQ(looked_up_name(aIdentifier::mk(gc(), name)), looked_up) << name;
+    EXPECT_EQ(defined_name(name), defined) << name;
+  }
 }
 
 // A table of many rows is searched another way than one of a few, by the same rule.
