@@ -80,8 +80,7 @@ Environment* CCoreComputeEng::ActiveEnvironment(RKNode& node) {
 }
 
 Environment* CCoreComputeEng::ViewFrom(RKNode& node) {
-  Environment* above = make_positional_env(allocator(), &table(), &node);
-  return make_env_chain(allocator(), CurrentEnvironment(), above);
+  return make_positional_env(allocator(), &table(), &node, CurrentEnvironment());
 }
 
 void CCoreComputeEng::BeginNodeComputation(RKNode& node) {

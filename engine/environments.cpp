@@ -26,15 +26,18 @@ class EnvChain final : public Environment {
 
 class PositionalEnv final : public Environment {
  public:
-  PositionalEnv(ActionChainTable* table, Position* position) : table_(table), position_(position) {}
+  PositionalEnv(ActionChainTable* table, Position* position, Environment* otherwise)
+      : table_(table), position_(position), otherwise_(otherwise) {}
 
   sAnyval* lookup(const char* name) override {
-    return table_->value_of_name(defined_name(name), position_->Previous());
+    sAnyval* value = table_->value_of_name(defined_name(name), position_->Previous());
+    return value != nullptr || otherwise_ == nullptr ? value : otherwise_->lookup(name);
   }
 
  private:
   ActionChainTable* table_;
   Position* position_;
+  Environment* otherwise_;
 };
 
 class AnchoredEnv final : public Environment {
@@ -122,8 +125,9 @@ Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment
   return gc_new<EnvChain>(alloc, first, second);
 }
 
-Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position) {
-  return gc_new<PositionalEnv>(alloc, table, position);
+Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position,
+                                 Environment* otherwise) {
+  return gc_new<PositionalEnv>(alloc, table, position, otherwise);
 }
 
 Environment* make_anchored_env(IovAllocator* alloc, ActionChainTable* table,

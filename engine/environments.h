@@ -20,8 +20,11 @@ inline sAnyval* lookup(Environment* env, std::string_view name) {
 // Asks `second`, and `first` only when that has no answer.
 Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment* second);
 
-// The definitions above `position`.
-Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position);
+// The definitions above `position`, and for a name without one what `otherwise`, if given,
+// answers. A region's view is one of these: a single object, where a chain would take two, and a
+// call more for each lookup.
+Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position,
+                                 Environment* otherwise = nullptr);
 
 // The definitions down to the position that `*anchor` holds at the time of the lookup, its own
 // included; none while that is null.
