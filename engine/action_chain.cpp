@@ -63,7 +63,7 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   auto* read = reads_;
   for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = earlier_read(read)) {
     Read& entry = read->value;
-    if (entry.name->text != text) continue;
+    if (entry.name->text() != text) continue;
     if (entry.of_built_in() == of_built_in || (!of_built_in && entry.also_in_view())) {
       names.touch(entry.name);
       return entry.name;
@@ -113,7 +113,7 @@ Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& name
   Name** entry = names_of_inputs;
   for (const sCons* input = inputs; input != nullptr; input = input->_tl, ++entry) {
     const std::string_view text = defined_name(looked_up_name(input->_hd));
-    if (!is_current(*entry) || (*entry)->text != text) *entry = names.find(text);
+    if (!is_current(*entry) || (*entry)->text() != text) *entry = names.find(text);
   }
   return names_of_inputs;
 }

@@ -10,12 +10,12 @@ namespace rekon {
 std::size_t NameTable::slot_of(std::string_view text, std::size_t hash) const {
   for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
     const Slot& entry = slots_[slot];
-    if (entry.name == nullptr || (entry.hash == hash && entry.name->text == text)) return slot;
+    if (entry.name == nullptr || (entry.hash == hash && entry.name->text() == text)) return slot;
   }
 }
 
 Name* NameTable::find(std::string_view text) const {
-  if (recent_ != nullptr && recent_->text == text) return recent_;
+  if (recent_ != nullptr && recent_->text() == text) return recent_;
   if (count_ == 0) return nullptr;
   Name* found = slots_[slot_of(text, text_hash(text))].name;
   if (found != nullptr) recent_ = found;
@@ -27,13 +27,13 @@ void NameTable::grow() {
   TracedVector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
   old.swap(slots_);
   for (const Slot& entry : old) {
-    if (entry.name != nullptr) slots_[slot_of(entry.name->text, entry.hash)] = entry;
+    if (entry.name != nullptr) slots_[slot_of(entry.name->text(), entry.hash)] = entry;
   }
 }
 
 // One search finds the name, or the slot where it goes unless the table must grow first.
 Name* NameTable::intern(std::string_view text) {
-  if (recent_ != nullptr && recent_->text == text) return recent_;
+  if (recent_ != nullptr && recent_->text() == text) return recent_;
   const std::size_t hash = text_hash(text);
   std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
   if (!slots_.empty() && slots_[slot].name != nullptr) return recent_ = slots_[slot].name;
@@ -42,11 +42,10 @@ Name* NameTable::intern(std::string_view text) {
     slot = slot_of(text, hash);
   }
   // The text follows the name in its block: every search compares it.
-  if (text.size() > PTRDIFF_MAX - sizeof(Name) - 1) throw_gc_alloc_failure();
+  if (text.size() > Name::kLongest) throw_gc_alloc_failure();
   void* block = gc_allocate(alloc_, sizeof(Name) + text.size() + 1);
-  char* copy = static_cast<char*>(block) + sizeof(Name);
-  text.copy(copy, text.size());
-  auto* name = new (block) Name(alloc_, std::string_view(copy, text.size()));
+  text.copy(static_cast<char*>(block) + sizeof(Name), text.size());
+  auto* name = new (block) Name(alloc_, static_cast<std::uint32_t>(text.size()));
   slots_[slot] = {hash, name};
   ++count_;
   return name;
@@ -64,7 +63,7 @@ void NameTable::prune(Name* name) {
       (name->built_in_readers != nullptr && !name->built_in_readers->empty())) {
     return;
   }
-  std::size_t hole = slot_of(name->text, text_hash(name->text));
+  std::size_t hole = slot_of(name->text(), text_hash(name->text()));
   // Each name behind the hole that could have been put there, or before it, moves into it.
   for (std::size_t next = (hole + 1) & mask(); slots_[next].name != nullptr;
        next = (next + 1) & mask()) {

@@ -88,13 +88,16 @@ struct Name {
   }
   using Dependants = OrdMap<Dependant, Read, dependant_less>;
 
-  Name(IovAllocator* alloc, std::string_view text)
-      : text(text), definitions(alloc), dependants(alloc) {}
+  // The text of `length` bytes, and a null, follow the name in its block: NameTable::intern makes
+  // it so.
+  Name(IovAllocator* alloc, std::uint32_t length)
+      : definitions(alloc), dependants(alloc), length_(length) {}
 
   // The second exists once `NameTable::built_in_readers` has made it.
   Dependants& readers(bool of_built_in) { return of_built_in ? *built_in_readers : dependants; }
 
-  std::string_view text;
+  std::string_view text() const { return {reinterpret_cast<const char*>(this + 1), length_}; }
+
   PositionMap<Definition> definitions;
   Dependants dependants;
   // A name with a font prefix falls back on the built-in variable of its plain name, whatever the
@@ -102,10 +105,17 @@ struct Name {
   // only whether a built-in variable of the name exists. They have a block of their own, made for
   // the first, which keeps what a wave and a step read of a name together.
   Dependants* built_in_readers = nullptr;
-  bool pruned = false;  // The table has forgotten it; the same text may stand for another now.
+  static constexpr std::uint32_t kLongest = UINT32_MAX;
+  std::uint32_t length_;
+  // The mark shares a word with the count, so that a name and a short text take a block of 96
+  // bytes: every name that a worksheet defines or reads has one. A search reads the length, and
+  // only a wave the count.
+  //
   // Of the entries in `built_in_readers`, those that also stand for a read in the view.
-  std::uint32_t built_in_readers_in_view = 0;
+  std::uint32_t built_in_readers_in_view : 31 = 0;
+  bool pruned : 1 = false;  // The table has forgotten it; the same text may stand for another now.
 };
+static_assert(sizeof(Name) == 80, "a name with a text of up to 15 bytes takes 96 bytes");
 
 // Everything that is posted at one position.
 struct Site {

@@ -37,7 +37,7 @@ TEST(NameTable, FindsWhatItHoldsAndNothingElse) {
     const std::string& text = all[pick(random)];
     if (random() % 6 != 0) {  // Most are held, which keeps the table some two thirds full.
       Name* name = names.intern(text);
-      ASSERT_EQ(name->text, text);
+      ASSERT_EQ(name->text(), text);
       EXPECT_EQ(names.intern(text), name) << "interned twice: " << text;
       held.insert(text);
     } else if (Name* name = names.find(text)) {
@@ -50,7 +50,7 @@ TEST(NameTable, FindsWhatItHoldsAndNothingElse) {
         const Name* found = names.find(probe);
         ASSERT_EQ(found != nullptr, held.contains(probe)) << probe << " in round " << round;
         if (found != nullptr) {
-          EXPECT_EQ(found->text, probe);
+          EXPECT_EQ(found->text(), probe);
         }
       }
     }
