@@ -28,10 +28,11 @@ bool holds_no_matrix(const sAnyval* value, int levels) {
 class EvalAction final : public Action {
  public:
   EvalAction(const ActionContext& context, sAnyval* code, Environment* bindings)
-      : context_(context), code_(code), bindings_(bindings), inputs_(free_names(code)) {}
+      : context_(context), code_(code), bindings_(bindings) {}
 
-  // Found once, since the code never changes: the scheduler asks at every run.
-  const sCons* inputs() override { return inputs_; }
+  // The code never changes, so neither does the list, which the code holds: the scheduler asks at
+  // every run, and a field to keep it would take this action into a larger block.
+  const sCons* inputs() override { return free_names(code_); }
   bool keeps_inputs() const override { return true; }
 
   StepResult step(Environment* env) override {
@@ -66,9 +67,8 @@ class EvalAction final : public Action {
   }
 
   const ActionContext& context_;
-  sAnyval* code_;
+  sAnyval* const code_;
   Environment* bindings_;
-  const sCons* inputs_;
   Environment* valued_env_ = nullptr;
   sAnyval* env_value_ = nullptr;
 };
