@@ -3,20 +3,57 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace rekon {
+namespace text_hash_detail {
+
+inline std::uint64_t load64(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word;
+}
+
+inline std::uint64_t load32(const char* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word;
+}
+
+inline std::uint64_t mix(std::uint64_t hash) {
+  hash *= 0x9e3779b97f4a7c15u;
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace text_hash_detail
 
 // Names are short, and each lookup hashes one in more than one table, so the hash is made in
-// place, a byte at a time, rather than by a call. Its last step folds the high bits into the low
-// ones, which are those that pick a slot.
+// place, from whole words of the text rather than byte by byte: a text of 4 to 16 bytes takes two
+// loads, which may overlap. The length goes in first, so that overlapping words tell texts of
+// different lengths apart.
 inline std::size_t text_hash(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3u;
+  using namespace text_hash_detail;
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t hash = mix(size + 1);
+  if (size >= 8) {
+    for (std::size_t k = 0; k + 8 < size; k += 8) hash = mix(hash ^ load64(bytes + k));
+    hash = mix(hash ^ load64(bytes + size - 8));
+  } else if (size >= 4) {
+    hash = mix(hash ^ (load32(bytes) | load32(bytes + size - 4) << 32));
+  } else if (size > 0) {
+    const auto byte = [&](std::size_t k) {
+      return std::uint64_t{static_cast<unsigned char>(bytes[k])};
+    };
+    hash = mix(hash ^ (byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16));
   }
-  return static_cast<std::size_t>(hash ^ (hash >> 32));
+  // The tables take the low bits, which the steps above leave poorly mixed.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdu;
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53u;
+  return static_cast<std::size_t>(hash ^ (hash >> 33));
 }
 
 }  // namespace rekon

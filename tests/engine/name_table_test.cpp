@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/dependency_graph.h"
+#include "engine/text_hash.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace rekon::test {
@@ -21,7 +22,7 @@ std::vector<std::string> texts() {
   std::vector<std::string> chosen;
   for (int k = 0; std::ssize(chosen) < kTexts; ++k) {
     std::string text = "n" + std::to_string(k);
-    const bool crowds = (std::hash<std::string_view>{}(text)&511) >= 500;
+    const bool crowds = (text_hash(text) & 511) >= 500;
     if (crowds || std::ssize(chosen) % 3 != 0) chosen.push_back(std::move(text));
   }
   return chosen;
@@ -53,6 +54,25 @@ TEST(NameTable, FindsWhatItHoldsAndNothingElse) {
           EXPECT_EQ(found->text(), probe);
         }
       }
+    }
+  }
+}
+
+// The hash reads the text in words that may overlap, by its length: every byte must count, at
+// every length, or texts that differ in that byte alone would share a chain of slots.
+TEST(NameTable, TheHashReadsEveryByteAtEveryLength) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string text(length, 'a');
+    for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char>('a' + k % 26);
+    const std::size_t hash = text_hash(text);
+    EXPECT_EQ(text_hash(std::string(text)), hash);
+    EXPECT_NE(text_hash(text + 'a'), hash) << "length " << length;
+    for (std::size_t k = 0; k < length; ++k) {
+      std::string changed = text;
+      changed[k] ^= 0x01;
+      EXPECT_NE(text_hash(changed), hash) << "byte " << k << " of " << length;
+      changed[k] = static_cast<char>(text[k] ^ 0x80);
+      EXPECT_NE(text_hash(changed), hash) << "high bit of byte " << k << " of " << length;
     }
   }
 }
