@@ -1,6 +1,7 @@
 #include "engine/recompilation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -27,8 +28,25 @@ constexpr std::string_view kSpecialNames[] = {not_available_STRING, placeholder_
                                               static_env_STRING,    dotdot_STRING,
                                               BREAK_STRING,         continue_STRING};
 
-bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
-  return std::ranges::find(names, name) != names.end();
+// A name's length as a bit, all the longest ones sharing the last.
+constexpr std::uint64_t length_bit(std::size_t length) {
+  return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+}
+
+constexpr std::uint64_t length_bits(std::span<const std::string_view> names) {
+  std::uint64_t bits = 0;
+  for (const std::string_view name : names) bits |= length_bit(name.size());
+  return bits;
+}
+
+// Every parameter of every step is tried against both lists, and few names have the length of
+// any name in them: those are refused without a comparison.
+constexpr std::uint64_t kSpecialLengths = length_bits(kSpecialNames);
+constexpr std::uint64_t kRecompilationLengths = length_bits(kRecompilationNames);
+
+bool is_one_of(std::string_view name, std::span<const std::string_view> names,
+               std::uint64_t lengths) {
+  return (lengths & length_bit(name.size())) != 0 && std::ranges::find(names, name) != names.end();
 }
 
 // The built-in that a call of `name` in the form comes to, as long as the compiler calls it as it
@@ -57,8 +75,8 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const sCon
   for (const sAnyval* parameter : elements(parameters)) {
     const auto* identifier = as<sIdentifier>(parameter);
     // Any other name would be a constant of the form, or not a name at all.
-    if (identifier == nullptr || is_one_of(identifier->name(), kSpecialNames) ||
-        is_one_of(defined_name(identifier->name()), kRecompilationNames)) {
+    if (identifier == nullptr || is_one_of(identifier->name(), kSpecialNames, kSpecialLengths) ||
+        is_one_of(defined_name(identifier->name()), kRecompilationNames, kRecompilationLengths)) {
       return std::nullopt;
     }
   }

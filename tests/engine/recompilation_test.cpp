@@ -152,6 +152,10 @@ TEST_F(Recompilation, IsLeftToTheCompilerWhereTheFormMeansMore) {
       {{"-plus-f-@2", "NotifyIntermediate-f-@5"}, "(-plus (NotifyIntermediate 1) 2)"},
       {{"Compile10@4"}, "(-plus Compile10 1)"},
       {{"g@1"}, "g"},
+      // Names that the compiler gives a meaning of its own, short and long.
+      {{"-NA@1"}, "(-plus -NA 1)"},
+      {{"x-rf-@2", "..@1"}, "(-plus x 1)"},
+      {{"-STATIC_ENV@3", "x-rf-@2"}, "(-plus x 1)"},
   };
   for (const auto& [spelled, text] : cases) {
     EXPECT_EQ(emit_recompilation(context, parameters(spelled), read(text)), nullptr) << text;
