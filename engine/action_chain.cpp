@@ -81,7 +81,8 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   Name* name = names.intern(text);
   const Dependant self{position(), this};
   Name::Dependants& readers = of_built_in ? names.built_in_readers(name) : name->dependants;
-  if (readers.find(self) != nullptr) return name;
+  // A step whose reads were all searched above has no entry there; one with more may have.
+  if (read != nullptr && readers.find(self) != nullptr) return name;
   reads_ = readers.insert(self, Read(name, reads_, of_built_in, site_));
   return name;
 }

@@ -1,6 +1,7 @@
 // The incremental core by itself, with actions that only add up names.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <random>
@@ -135,6 +136,42 @@ TEST_F(ActionTable, AWaveEndsAtTheNextDefinitionAndTellsDependantsFirstAndOnce) 
   told.clear();
   table->invalidate_all();
   EXPECT_THAT(told, ElementsAre(5, 4, 3, 2, 1));
+}
+
+// A step's reads are one dependency for each name, however many other names it read in between:
+// an edit tells it as often as it tells a step that read the name once, and after its removal the
+// step is told nothing.
+TEST_F(ActionTable, ANameReadAgainIsOneDependency) {
+  set(0, "a", 1);
+  std::vector<std::string> many = {"a"};
+  for (int k = 1; k <= 9; ++k) {
+    set(k, "b" + std::to_string(k), 1);
+    many.push_back("b" + std::to_string(k));
+  }
+  many.push_back("a");
+  set(10, "far", 0, many);
+  set(11, "near", 0, {"a", "a"});
+  set(12, "once", 0, {"a"});
+  EXPECT_EQ(value(10), "11");
+  EXPECT_EQ(value(11), "2");
+  EXPECT_EQ(value(12), "1");
+
+  const auto times_told = [&](int number) { return std::ranges::count(told, number); };
+  told.clear();
+  set(0, "a", 5);
+  EXPECT_GT(times_told(12), 0);
+  EXPECT_EQ(times_told(10), times_told(12));
+  EXPECT_EQ(times_told(11), times_told(12));
+  EXPECT_EQ(value(10), "19");
+  EXPECT_EQ(value(11), "10");
+
+  table->remove(line(10));
+  table->remove(line(11));
+  told.clear();
+  set(0, "a", 2);
+  EXPECT_GT(times_told(12), 0);
+  EXPECT_EQ(times_told(10), 0);
+  EXPECT_EQ(times_told(11), 0);
 }
 
 TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
