@@ -43,11 +43,9 @@ HRESULT CCoreComputeEng::Initialize(int, int debugSink, IGarbageCollector* gc, I
   });
   if (!resources->compiler) return E_FAIL;
 
-  Environment* known =
-      make_env_chain(alloc, make_builtin_env(alloc, fm, resources->units.get(), &unit_system_),
-                     make_anchored_env(alloc, &resources->table, &requests_.anchor()));
-  Environment* built_ins =
-      make_env_chain(alloc, make_symbolic_env(alloc), make_font_stripping_env(alloc, known));
+  Environment* built_ins = make_built_ins_env(
+      alloc, &resources->table, &requests_.anchor(),
+      make_builtin_env(alloc, fm, resources->units.get(), &unit_system_), make_symbolic_env(alloc));
   resources->context = {alloc,
                         resources->compiler.get(),
                         this,

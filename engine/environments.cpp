@@ -40,17 +40,31 @@ class PositionalEnv final : public Environment {
   Environment* otherwise_;
 };
 
-class AnchoredEnv final : public Environment {
+class BuiltInsEnv final : public Environment {
  public:
-  AnchoredEnv(ActionChainTable* table, Position* const* anchor) : table_(table), anchor_(anchor) {}
+  BuiltInsEnv(ActionChainTable* table, Position* const* anchor, Environment* built_in,
+              Environment* symbolic)
+      : table_(table), anchor_(anchor), built_in_(built_in), symbolic_(symbolic) {}
 
   sAnyval* lookup(const char* name) override {
-    return table_->value_of_name(defined_name(name), *anchor_);
+    sAnyval* value = known(name);
+    if (value == nullptr) {
+      const char* plain = skip_font_prefix(name);
+      if (plain != name) value = known(plain);
+    }
+    return value != nullptr ? value : symbolic_->lookup(name);
   }
 
  private:
+  sAnyval* known(const char* name) {
+    sAnyval* value = table_->value_of_name(defined_name(name), *anchor_);
+    return value != nullptr ? value : built_in_->lookup(name);
+  }
+
   ActionChainTable* table_;
   Position* const* anchor_;
+  Environment* built_in_;
+  Environment* symbolic_;
 };
 
 class SymbolicEnv final : public Environment {
@@ -130,9 +144,10 @@ Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, P
   return gc_new<PositionalEnv>(alloc, table, position, otherwise);
 }
 
-Environment* make_anchored_env(IovAllocator* alloc, ActionChainTable* table,
-                               Position* const* anchor) {
-  return gc_new<AnchoredEnv>(alloc, table, anchor);
+Environment* make_built_ins_env(IovAllocator* alloc, ActionChainTable* table,
+                                Position* const* anchor, Environment* built_in,
+                                Environment* symbolic) {
+  return gc_new<BuiltInsEnv>(alloc, table, anchor, built_in, symbolic);
 }
 
 Environment* make_symbolic_env(IovAllocator* alloc) { return gc_new<SymbolicEnv>(alloc, alloc); }

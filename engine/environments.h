@@ -26,10 +26,14 @@ Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment
 Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position,
                                  Environment* otherwise = nullptr);
 
-// The definitions down to the position that `*anchor` holds at the time of the lookup, its own
-// included; none while that is null.
-Environment* make_anchored_env(IovAllocator* alloc, ActionChainTable* table,
-                               Position* const* anchor);
+// What is visible above the first region. A name is looked up among the definitions down to the
+// position that `*anchor` holds at the time of the lookup, its own included (none while that is
+// null), and then in `built_in`; failing both, the same is done for the name without its font
+// prefix, and failing that, `symbolic` answers. One object does it all, without a call for each
+// step: every region looks up its operators here.
+Environment* make_built_ins_env(IovAllocator* alloc, ActionChainTable* table,
+                                Position* const* anchor, Environment* built_in,
+                                Environment* symbolic);
 
 // Answers a name used in symbolic mode with the identifier of the plain name.
 Environment* make_symbolic_env(IovAllocator* alloc);

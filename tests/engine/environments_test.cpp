@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/action_chain_table.h"
 #include "engine/built_in_env.h"
 #include "engine/marks.h"
 #include "platform/com/activation.h"
@@ -56,6 +57,24 @@ TEST(Environments, EachAnswersByItsRule) {
       {make_symbolic_env(gc()), "x", "nothing"},
   };
   for (const auto& [env, name, expected] : cases) EXPECT_EQ(answer(env, name), expected) << name;
+}
+
+// The built-ins answer as the chain of small environments would: what is built in, then the same
+// without a font prefix, then the symbolic names.
+TEST(Environments, TheBuiltInsAnswerAsTheirChainWould) {
+  ActionChainTable sheet(gc());
+  Position* const anchor = nullptr;  // Nothing is defined down to it.
+  Environment* built_in = table(R"(((a 1) (b 2) (b-f- 3) (_FONT_1_c 4) (x-s- 5)))");
+  Environment* symbolic = make_symbolic_env(gc());
+  Environment* fused = make_built_ins_env(gc(), &sheet, &anchor, built_in, symbolic);
+  Environment* chain = make_env_chain(gc(), symbolic, make_font_stripping_env(gc(), built_in));
+  for (const char* name :
+       {"a", "a-f-", "b", "b-f-", "_FONT_1_a", "_FONT_12_b-f-", "_FONT_1_c", "_FONT_2_c",
+        "_FONT__a", "x-s-", "y-s-", "y-s--f-", "_FONT_1_y-s-", "zz", ""}) {
+    EXPECT_EQ(answer(fused, name), answer(chain, name)) << name;
+  }
+  EXPECT_EQ(answer(fused, "_FONT_3_b-f-"), "3");
+  EXPECT_EQ(answer(fused, "y-s-"), "y");
 }
 
 // The marks come off in the reverse of the order in which they are put on, each once, and only
