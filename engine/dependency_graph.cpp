@@ -36,7 +36,14 @@ Name* NameTable::intern(std::string_view text) {
   if (recent_ != nullptr && recent_->text() == text) return recent_;
   const std::size_t hash = text_hash(text);
   std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
-  if (!slots_.empty() && slots_[slot].name != nullptr) return recent_ = slots_[slot].name;
+  if (!slots_.empty() && slots_[slot].name != nullptr) {
+    // The names that are interned again and again, those of the operators above all, move to the
+    // first slot that a search for them tries. The name that was there may stay anywhere up to
+    // the slot it takes instead, since every slot in between is taken.
+    const std::size_t home = hash & mask();
+    if (slot != home) std::swap(slots_[slot], slots_[home]);
+    return recent_ = slots_[home].name;
+  }
   if ((count_ + 1) * 4 > slots_.size() * 3) {
     grow();
     slot = slot_of(text, hash);
