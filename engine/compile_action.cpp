@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "engine/definition_rewriting.h"
@@ -123,9 +124,10 @@ class CompileAction final : public DefiningAction {
     if (draft.is_plot) return draft.parameters;
     ChainBuilder known(context_.alloc);
     for (sAnyval* parameter : elements(draft.parameters)) {
-      const std::string_view name = looked_up_name(parameter);
-      if (!lookup(context_.watched_built_ins, name)) continue;
-      sAnyval* value = lookup(env, name);
+      // Both lookups take the name as one text, made once.
+      const std::string name(looked_up_name(parameter));
+      if (!context_.watched_built_ins->lookup(name.c_str())) continue;
+      sAnyval* value = env->lookup(name.c_str());
       if (is<sRange>(value_part(value))) continue;
       known.append(parameter);
       values.add(value);

@@ -51,8 +51,8 @@ bool is_one_of(std::string_view name, std::span<const std::string_view> names,
 
 // The built-in that a call of `name` in the form comes to, as long as the compiler calls it as it
 // stands: a function of that name that takes its arguments whole, and no hidden ones.
-sFunction* form_function(const ActionContext& context, std::string_view name, int arity) {
-  auto* function = as<sFunction>(lookup(context.built_ins, name));
+sFunction* form_function(const ActionContext& context, const char* name, int arity) {
+  auto* function = as<sFunction>(context.built_ins->lookup(name));
   if (function == nullptr || function->name() != name || function->_arity != arity ||
       function->data._hidden_args != nullptr || function->data._Unit == nullptr ||
       function->data._Unit->text() != "typed_uvcall") {
