@@ -29,9 +29,9 @@ inline std::uint64_t mix(std::uint64_t hash) {
 }  // namespace text_hash_detail
 
 // Names are short, and each lookup hashes one in more than one table, so the hash is made in
-// place, from whole words of the text rather than byte by byte: a text of 4 to 16 bytes takes two
-// loads, which may overlap. The length goes in first, so that overlapping words tell texts of
-// different lengths apart.
+// place, from whole words of the text rather than byte by byte: a text of 4 to 16 bytes takes one
+// load or two, which may overlap. The length goes in first, so that overlapping words tell texts
+// of different lengths apart.
 inline std::size_t text_hash(std::string_view text) {
   using namespace text_hash_detail;
   const char* const bytes = text.data();
