@@ -92,6 +92,9 @@ struct Name {
   // it so.
   Name(IovAllocator* alloc, std::uint32_t length)
       : definitions(alloc), dependants(alloc), length_(length) {}
+  // A copy would lose the text, which lies behind the original.
+  Name(const Name&) = delete;
+  Name& operator=(const Name&) = delete;
 
   // The second exists once `NameTable::built_in_readers` has made it.
   Dependants& readers(bool of_built_in) { return of_built_in ? *built_in_readers : dependants; }
