@@ -9,12 +9,23 @@ namespace {
 
 constexpr std::string_view kComparisons[] = {lthan_STRING, Lteq_STRING,   gthan_STRING,
                                              Gteq_STRING,  Equals_STRING, notequals_STRING};
+static_assert(std::ranges::all_of(kComparisons, [](std::string_view name) {
+  return name.size() >= 2 && name[0] == '-' && std::string_view("EGLN").find(name[1]) != name.npos;
+}));
 
+// Every list that is compiled is asked this, and most are calls of other functions. The name of a
+// comparison is "-" and a capital E, G, L or N, which tells most others apart by two letters.
 bool is_comparison(const sAnyval* value) {
   const auto* list = as<sList>(value);
-  if (list == nullptr || list_length(list->_list) != 3) return false;
+  if (list == nullptr || list->_list == nullptr) return false;
   const auto* op = as<sIdentifier>(list->_list->_hd);
-  return op != nullptr && std::ranges::find(kComparisons, op->name()) != std::end(kComparisons);
+  if (op == nullptr) return false;
+  const std::string_view name = op->name();
+  if (name.size() < 2 || name[0] != '-' || std::string_view("EGLN").find(name[1]) == name.npos) {
+    return false;
+  }
+  return list_length(list->_list) == 3 &&
+         std::ranges::find(kComparisons, name) != std::end(kComparisons);
 }
 
 // Lays out the operators and operands in their written order, however they are nested.
