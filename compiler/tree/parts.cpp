@@ -95,8 +95,9 @@ asn* KnownValuePart(asn* atom) {
 
 asn* KnownUnitPart(asn* atom) {
   if (IsLiteralNumber(atom, 0)) return MakeLiteral(sIndeterminateUnitZero);
-  if (PartOf(atom) == Part::kUnit) return atom;
-  if (PartOf(atom) == Part::kValue) return DimensionlessLiteral();
+  const Part part = PartOf(atom);
+  if (part == Part::kUnit) return atom;
+  if (part == Part::kValue) return DimensionlessLiteral();
   if (const sUnitedValue* literal = LiteralOf<sUnitedValue>(atom)) {
     return MakeLiteral(literal->_unit);
   }
