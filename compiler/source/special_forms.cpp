@@ -122,14 +122,19 @@ SourceCompiler::FormCompiler SourceCompiler::FindSpecialForm(std::string_view ke
     return index;
   }();
   static_assert(std::ranges::all_of(kForms, [](const SpecialForm& form) {
-    return form.keyword.size() + 1 < kByLength.starts.size();
+    return !form.keyword.empty() && form.keyword.size() + 1 < kByLength.starts.size();
   }));
 
   if (keyword.size() + 1 >= kByLength.starts.size()) return nullptr;
   for (std::size_t at = kByLength.starts[keyword.size()]; at < kByLength.starts[keyword.size() + 1];
        ++at) {
     const SpecialForm& form = kForms[kByLength.forms[at]];
-    if (form.argument_count == argument_count && form.keyword == keyword) return form.compile;
+    // Most names differ from the keywords of their length at the last letter, which is quicker to
+    // look at than the whole keyword.
+    if (form.argument_count == argument_count && form.keyword.back() == keyword.back() &&
+        form.keyword == keyword) {
+      return form.compile;
+    }
   }
   return nullptr;
 }
