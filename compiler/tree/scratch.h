@@ -28,11 +28,14 @@ class ScratchVector : public std::vector<T> {
   }
   ~ScratchVector() {
     std::vector<T>& room = *this;
-    if (room.capacity() == 0 || room.capacity() > kLargestKept) return;
-    Pool& pool = ThePool();
+    // No room at all counts as too much, as the unsigned difference wraps round.
+    if (room.capacity() - 1 >= kLargestKept) return;
+    Pool& pool = holder_.pool;
     if (pool.count == kMostKept) return;
     room.clear();
-    pool.kept[pool.count++] = std::move(room);
+    // The place that it goes to was emptied when its room was last taken, so the two trade places
+    // and nothing is left to free.
+    pool.kept[pool.count++].swap(room);
   }
 
   using std::vector<T>::operator=;
@@ -47,15 +50,18 @@ class ScratchVector : public std::vector<T> {
     std::size_t count = 0;
   };
 
-  static Pool& ThePool() {
-    // One compilation runs at a time, as the arena is the process's. Never destroyed, so that a
-    // compilation that runs as the process ends still finds it.
-    static Pool& pool = *new Pool;
-    return pool;
-  }
+  // One compilation runs at a time, as the arena is the process's. The pool is made before the
+  // program starts, so that finding it costs no test, and it is never destroyed, so that a
+  // compilation that runs as the process ends still finds it.
+  union Holder {
+    Pool pool;
+    constexpr Holder() : pool() {}
+    ~Holder() {}
+  };
+  static constinit inline Holder holder_{};
 
   static std::vector<T> Take() {
-    Pool& pool = ThePool();
+    Pool& pool = holder_.pool;
     if (pool.count == 0) return {};
     return std::move(pool.kept[--pool.count]);
   }
