@@ -9,8 +9,11 @@ namespace {
 
 constexpr std::string_view kComparisons[] = {lthan_STRING, Lteq_STRING,   gthan_STRING,
                                              Gteq_STRING,  Equals_STRING, notequals_STRING};
+constexpr bool is_comparison_initial(char letter) {
+  return letter == 'E' || letter == 'G' || letter == 'L' || letter == 'N';
+}
 static_assert(std::ranges::all_of(kComparisons, [](std::string_view name) {
-  return name.size() >= 2 && name[0] == '-' && std::string_view("EGLN").find(name[1]) != name.npos;
+  return name.size() >= 2 && name[0] == '-' && is_comparison_initial(name[1]);
 }));
 
 // Every list that is compiled is asked this, and most are calls of other functions. The name of a
@@ -21,9 +24,7 @@ bool is_comparison(const sAnyval* value) {
   const auto* op = as<sIdentifier>(list->_list->_hd);
   if (op == nullptr) return false;
   const std::string_view name = op->name();
-  if (name.size() < 2 || name[0] != '-' || std::string_view("EGLN").find(name[1]) == name.npos) {
-    return false;
-  }
+  if (name.size() < 2 || name[0] != '-' || !is_comparison_initial(name[1])) return false;
   return list_length(list->_list) == 3 &&
          std::ranges::find(kComparisons, name) != std::end(kComparisons);
 }
