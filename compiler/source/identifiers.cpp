@@ -130,8 +130,10 @@ sAnyval* SourceCompiler::CompileOutsideName(const sIdentifier* name, Role role, 
 // The parameter that will bring the value of `name` at run time, marked with how it is used here.
 sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
   if (state_.range_protected) {
-    const bool whole =
-        state_.protected_names == nullptr || state_.protected_names->find(name.text());
+    // The list that a definition brings is empty, and names nothing: the marked text, which can
+    // be costly to spell, is not needed to see that.
+    const IdentifierMap<bool>* listed = state_.protected_names;
+    const bool whole = listed == nullptr || (!listed->empty() && listed->find(name.text()));
     name.add(whole ? kWholeRangeMark : kNoRangeMark);
   }
   if (state_.raw_error) name.add(kRawErrorMark);
