@@ -1,5 +1,6 @@
 #include "compiler/tree/external.h"
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -40,10 +41,6 @@ const asn_signature* SignatureFromNamePrefix(std::string_view& text) {
   return nullptr;
 }
 
-std::string_view CallingForm(const sFunction* record) {
-  return record->data._Unit != nullptr ? record->data._Unit->text() : "";
-}
-
 // The operator that the record's name stands for, or null. The name strings stay alive as keys
 // here, so that each is looked up by its text only once, and after that by its address.
 asn_operator* OperatorNamedBy(const sFunction* record) {
@@ -53,12 +50,66 @@ asn_operator* OperatorNamedBy(const sFunction* record) {
   return entry->second;
 }
 
+// What a calling form says, read once from its text.
+struct CallingForm {
+  enum Kind : std::uint8_t { kValueCall, kTyped, kInline, kOnValues } kind = kOnValues;
+  // The signature that the whole form names, if any, which is the function's own.
+  const asn_signature* own = nullptr;
+  // The signature that the descriptor names, if any, which is the definition's.
+  const asn_signature* signature = nullptr;
+  bool special_case = false;  // Of kOnValues: the units must agree.
+  // Whether the rest is the text of a definition: of kInline, and of kOnValues unless the form is
+  // empty or a special case. Then the text, and the definition once it has been read.
+  bool described = false;
+  std::string_view descriptor;
+  sAnyval* definition = nullptr;
+};
+
+CallingForm ReadCallingForm(std::string_view form) {
+  CallingForm meaning;
+  std::string_view whole = form;
+  meaning.own = SignatureFromNamePrefix(whole);
+  if (form.starts_with("valcall")) {
+    meaning.kind = CallingForm::kValueCall;
+  } else if (form.starts_with("typed_")) {
+    meaning.kind = CallingForm::kTyped;
+  } else if (SkipPrefix(form, "inline_")) {
+    meaning.kind = CallingForm::kInline;
+  } else if (form.starts_with("-special_case")) {
+    meaning.special_case = true;
+  } else if (!form.empty()) {
+    SkipPrefix(form, "unit_");
+    SkipPrefix(form, "inline_");
+    meaning.described = true;
+  }
+  if (meaning.kind == CallingForm::kInline) meaning.described = true;
+  if (meaning.described) {
+    meaning.signature = SignatureFromNamePrefix(form);
+    meaning.descriptor = form;
+  }
+  return meaning;
+}
+
+// What the calling form of `record` says. Functions share the texts of their calling forms, which
+// stay alive as keys here, so that each is read once and after that found by its address. The
+// texts never change.
+CallingForm& CallingFormOf(const sFunction* record) {
+  static TracedHashMap<const sString*, CallingForm> forms;
+  const sString* text = record->data._Unit;
+  if (text == nullptr) {
+    static CallingForm plain;
+    return plain;
+  }
+  const auto [entry, added] = forms.try_emplace(text);
+  if (added) entry->second = ReadCallingForm(text->text());
+  return entry->second;
+}
+
 // The function's own signature, if its calling form names one, goes before `fallback`.
 asn_function* MakeUfxFunctionLiteral(sFunction* record, const asn_signature& fallback) {
   if (asn_operator* known = OperatorNamedBy(record)) return known;
 
-  std::string_view form = CallingForm(record);
-  const asn_signature* own = SignatureFromNamePrefix(form);
+  const asn_signature* own = CallingFormOf(record).own;
   const unsigned promises = record->data._flags;
   const std::uint16_t flags = promises & kFunctionPure      ? kPure
                               : promises & kFunctionBorrows ? 0
@@ -78,44 +129,41 @@ sAnyval* ReadDefinition(std::string_view text) {
   return compiled;
 }
 
-// The function that `text`, the end of the calling form of `record`, stands for.
-asn* ParseFunctionDescriptor(const sFunction* record, std::string_view text) {
-  static TracedHashMap<const sString*, sAnyval*> definitions;
+// The function that the descriptor of a calling form stands for.
+asn* ParseFunctionDescriptor(CallingForm& form) {
+  if (form.definition == nullptr) form.definition = ReadDefinition(form.descriptor);
 
-  const asn_signature* signature = SignatureFromNamePrefix(text);
-  sAnyval*& definition = definitions[record->data._Unit];
-  if (definition == nullptr) definition = ReadDefinition(text);
-
-  if (sFunction* function = as<sFunction>(definition)) {
+  if (sFunction* function = as<sFunction>(form.definition)) {
     return MakeUfxFunctionLiteral(function, unit_to_unit);
   }
   check_machine_stack();  // A definition may lead back to itself.
   asn_lambda* lambda =
-      is<sLambda>(definition) ? as<asn_lambda>(TranslateTopLevel(definition)) : nullptr;
+      is<sLambda>(form.definition) ? as<asn_lambda>(TranslateTopLevel(form.definition)) : nullptr;
   if (lambda == nullptr) throw "up";
-  lambda->signature = signature;
+  lambda->signature = form.signature;
   return lambda;
 }
 
 }  // namespace
 
 asn* TranslateFunction(sFunction* record) {
-  std::string_view form = CallingForm(record);
-  if (form.starts_with("valcall")) return MakeUfxFunctionLiteral(record, value_to_value);
-  if (form.starts_with("typed_")) {
-    const asn_signature* signature = SignatureFromNamePrefix(form);
-    if (signature == nullptr) throw "up";
-    return MakeUfxFunctionLiteral(record, *signature);
+  CallingForm& form = CallingFormOf(record);
+  switch (form.kind) {
+    case CallingForm::kValueCall:
+      return MakeUfxFunctionLiteral(record, value_to_value);
+    case CallingForm::kTyped:
+      if (form.own == nullptr) throw "up";
+      return MakeUfxFunctionLiteral(record, *form.own);
+    case CallingForm::kInline:
+      return ParseFunctionDescriptor(form);
+    case CallingForm::kOnValues:
+      break;
   }
-  if (SkipPrefix(form, "inline_")) return ParseFunctionDescriptor(record, form);
-
   asn* unit_function = &asn_op_StripUnit;
-  if (form.starts_with("-special_case")) {
+  if (form.special_case) {
     unit_function = &asn_op_EqDims;
-  } else if (!form.empty()) {
-    SkipPrefix(form, "unit_");
-    SkipPrefix(form, "inline_");
-    unit_function = ParseFunctionDescriptor(record, form);
+  } else if (form.described) {
+    unit_function = ParseFunctionDescriptor(form);
   }
   return new asn_stdcall_function{
       {}, MakeUfxFunctionLiteral(record, value_to_value), unit_function, record};
