@@ -115,7 +115,7 @@ class block_dag {
     if (best == nullptr && node->holder != nullptr && Holds(node->holder) == node) {
       best = node->holder;
     }
-    if (best == nullptr || SameAtom(best, value)) return;
+    if (best == nullptr || best == value || SameAtom(best, value)) return;
     value = best;
     MarkChanged();
   }
@@ -126,8 +126,10 @@ class block_dag {
     asn_variable* variable = as<asn_variable>(atom);
     if (variable == nullptr) return &nodes_.emplace_back(HashLeaf(atom), atom);
     dag_node* node = Holds(variable);
-    assign(variable, node != nullptr ? node : NewNode());
-    return Holds(variable);
+    if (node == nullptr) node = NewNode();
+    // What has just been assigned is held: nothing is newer than the clock.
+    assign(variable, node);
+    return node;
   }
 
   // The node of a repeatable application whose operands are listed from `first` to the end.
