@@ -1,6 +1,7 @@
 #include "compiler/tree/parts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "compiler/tree/normalize.h"
 #include "compiler/tree/operators.h"
@@ -47,11 +48,11 @@ asn* BuildUnitCall(asn_stdcall_function* function, const asn_apply& call) {
   asn_lambda* lambda = as<asn_lambda>(head);
   const asn_signature* signature = lambda ? lambda->signature : &as<asn_function>(head)->signature;
   const Part wanted = signature != nullptr ? signature->arguments : Part::kUnit;
-  const asn_list args = convert_args(wanted, call.args, count);
+  asn_list args = convert_args(wanted, call.args, count);
   if (lambda != nullptr && !lambda->returns && lambda->accepts(static_cast<int>(count))) {
     return bind_arguments(lambda, args);
   }
-  return MakeApply(head, args);
+  return MakeApply(head, std::move(args));
 }
 
 // A lambda that applies `function` to its parameters.
