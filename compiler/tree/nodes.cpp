@@ -52,11 +52,6 @@ asn_if* MakeIf(asn* condition, asn* then_value, asn* else_value) {
   return new asn_if{{}, condition, then_value, else_value};
 }
 
-bool IsLiteralNumber(asn* node, double number) {
-  const sComplex* literal = LiteralOf<sComplex>(node);
-  return literal != nullptr && literal->data == scalar_val{number, 0};
-}
-
 bool SameAtom(asn* a, asn* b) {
   if (a == b) return true;
   if (a->kind != b->kind) return false;

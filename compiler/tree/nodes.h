@@ -246,7 +246,11 @@ inline asn_apply* MatchApplyOf(const asn_function& function, asn* node) {
   return call != nullptr && call->calls(function) && !call->symbolic ? call : nullptr;
 }
 
-bool IsLiteralNumber(asn* node, double number);
+// Inline, as the simplifications ask it of nearly every operand.
+inline bool IsLiteralNumber(asn* node, double number) {
+  const sComplex* literal = LiteralOf<sComplex>(node);
+  return literal != nullptr && literal->data == scalar_val{number, 0};
+}
 
 // A mark that no variable bears yet. A walk that puts it on the variables that it meets tells them
 // from the rest without first going over them all to clear a mark of its own.

@@ -60,16 +60,6 @@ asn* Normalizer::normalize(asn* node) {
   throw "internal error";
 }
 
-bool NormalizesToItself(asn* node) {
-  const asn_variable* variable = as<asn_variable>(node);
-  if (variable == nullptr) return node->is_atom();
-  // Read gives the parts of a split variable, and the constant that a renaming stands for;
-  // NormalizeToValue copies an assigned variable.
-  const asn* bound = variable->bound_value;
-  return !variable->split && !variable->assigned &&
-         (bound == nullptr || bound->kind != NodeKind::kAnyval);
-}
-
 asn* Normalizer::NormalizeToValue(asn* node) {
   // Most operands are such atoms already.
   if (NormalizesToItself(node)) return node;

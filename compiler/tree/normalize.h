@@ -11,8 +11,17 @@ namespace rekon {
 // Gives `lambda`, and every lambda inside it, its code.
 void NormalizeTree(asn_lambda* lambda);
 
-// Whether normalising `node` as an operand gives back `node` itself, and emits nothing.
-bool NormalizesToItself(asn* node);
+// Whether normalising `node` as an operand gives back `node` itself, and emits nothing. Inline, as
+// it is asked of nearly every operand.
+inline bool NormalizesToItself(asn* node) {
+  const asn_variable* variable = as<asn_variable>(node);
+  if (variable == nullptr) return node->is_atom();
+  // Read gives the parts of a split variable, and the constant that a renaming stands for;
+  // NormalizeToValue copies an assigned variable.
+  const asn* bound = variable->bound_value;
+  return !variable->split && !variable->assigned &&
+         (bound == nullptr || bound->kind != NodeKind::kAnyval);
+}
 
 // Turns trees into statements at the end of `out`, which is code of `owner`. An application that
 // has no place of its own in the source stands at `site`.

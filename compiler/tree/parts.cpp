@@ -144,11 +144,6 @@ asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, b
                                         : MakeUnitedApply(unit, value);
 }
 
-asn_lambda* BoundLambda(asn* atom) {
-  while (const asn_variable* variable = as<asn_variable>(atom)) atom = variable->bound_value;
-  return as<asn_lambda>(atom);
-}
-
 asn_lambda* CalledLambda(const asn_apply& call) {
   if (call.symbolic || call.vectorize || as<asn_function>(call.head) != nullptr) return nullptr;
   asn* head = call.head;

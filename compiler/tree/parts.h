@@ -31,8 +31,11 @@ asn* bind_arguments(asn_lambda* lambda, const asn_list& args);
 // With `units_off` there is only the latter.
 asn* BuildSignatureCall(asn_stdcall_function* function, const asn_apply& call, bool units_off);
 
-// The lambda that a stable variable is known to hold, or null.
-asn_lambda* BoundLambda(asn* atom);
+// The lambda that a stable variable is known to hold, or null. Inline, as every call is asked.
+inline asn_lambda* BoundLambda(asn* atom) {
+  while (const asn_variable* variable = as<asn_variable>(atom)) atom = variable->bound_value;
+  return as<asn_lambda>(atom);
+}
 
 // How many renamings of a variable a search follows to the original: a chain of them is not
 // followed for ever.

@@ -161,11 +161,6 @@ UnitFact FactOf(asn* atom) {
   return variable != nullptr ? variable->unit_fact : FactOfUnit(LiteralOf<sUnit>(atom));
 }
 
-sUnit* ExactUnit(UnitFact fact) {
-  if (!fact.may_be_zero) return fact.unit;
-  return fact.unit == nullptr ? sIndeterminateUnitZero : nullptr;
-}
-
 bool IsDimensionless(asn* atom) { return IsDimensionless(FactOf(atom)); }
 
 bool IsDimensionless(UnitFact fact) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "compiler/tree/nodes.h"
+#include "platform/values/shared.h"
 
 namespace rekon {
 
@@ -14,8 +15,11 @@ void InferUnits(asn_lambda* root);
 
 UnitFact FactOf(asn* atom);
 
-// The one unit that the fact allows, or null.
-sUnit* ExactUnit(UnitFact fact);
+// The one unit that the fact allows, or null. Inline, as every pass asks it of operands.
+inline sUnit* ExactUnit(UnitFact fact) {
+  if (!fact.may_be_zero) return fact.unit;
+  return fact.unit == nullptr ? sIndeterminateUnitZero : nullptr;
+}
 
 // Whether `atom` is a unit without powers: the dimensionless unit or the unit of zero.
 bool IsDimensionless(asn* atom);
