@@ -19,11 +19,6 @@ constexpr UnitFact kUnreached{.known = true};
 // One round more than loops are nested settles any but a contrived program.
 constexpr int kMaxRounds = 32;
 
-UnitFact FactOfUnit(sUnit* unit) {
-  if (unit == nullptr) return kUnknown;
-  return unit_is_of_zero(unit) ? UnitFact{true, true, nullptr} : UnitFact{true, false, unit};
-}
-
 UnitFact Join(UnitFact a, UnitFact b) {
   // Powers are finite, so a unit has the powers of itself.
   if (!a.known || !b.known ||
@@ -154,17 +149,6 @@ void InferUnits(asn_lambda* root) {
   }
   for (Statement statement : definitions) statement.target->unit_fact = kUnknown;
   for (auto [lambda, returned] : returns) lambda->result_unit = kUnknown;
-}
-
-UnitFact FactOf(asn* atom) {
-  const asn_variable* variable = as<asn_variable>(atom);
-  return variable != nullptr ? variable->unit_fact : FactOfUnit(LiteralOf<sUnit>(atom));
-}
-
-bool IsDimensionless(asn* atom) { return IsDimensionless(FactOf(atom)); }
-
-bool IsDimensionless(UnitFact fact) {
-  return fact.known && (fact.unit == nullptr || unit_is_dimensionless(fact.unit));
 }
 
 }  // namespace rekon

@@ -6,6 +6,7 @@
 
 #include "compiler/tree/nodes.h"
 #include "platform/values/shared.h"
+#include "platform/values/units.h"
 
 namespace rekon {
 
@@ -13,7 +14,17 @@ namespace rekon {
 // analysis.
 void InferUnits(asn_lambda* root);
 
-UnitFact FactOf(asn* atom);
+// What is known of a constant unit, which may be null.
+inline UnitFact FactOfUnit(sUnit* unit) {
+  if (unit == nullptr) return {};
+  return unit_is_of_zero(unit) ? UnitFact{true, true, nullptr} : UnitFact{true, false, unit};
+}
+
+// Inline, as are the two below, as the passes ask them of nearly every operand.
+inline UnitFact FactOf(asn* atom) {
+  const asn_variable* variable = as<asn_variable>(atom);
+  return variable != nullptr ? variable->unit_fact : FactOfUnit(LiteralOf<sUnit>(atom));
+}
 
 // The one unit that the fact allows, or null. Inline, as every pass asks it of operands.
 inline sUnit* ExactUnit(UnitFact fact) {
@@ -22,7 +33,9 @@ inline sUnit* ExactUnit(UnitFact fact) {
 }
 
 // Whether `atom` is a unit without powers: the dimensionless unit or the unit of zero.
-bool IsDimensionless(asn* atom);
-bool IsDimensionless(UnitFact fact);
+inline bool IsDimensionless(UnitFact fact) {
+  return fact.known && (fact.unit == nullptr || unit_is_dimensionless(fact.unit));
+}
+inline bool IsDimensionless(asn* atom) { return IsDimensionless(FactOf(atom)); }
 
 }  // namespace rekon
