@@ -7,29 +7,10 @@
 
 namespace rekon {
 
-asn_anyval* MakeLiteral(sAnyval* value) { return new asn_anyval{{}, value}; }
-
-asn_variable* MakeVariable(Part holds, sIdentifier* source) {
-  auto* variable = new asn_variable;
-  variable->holds = holds;
-  variable->source = source;
-  return variable;
-}
-
-asn_label* MakeLabel() { return new asn_label; }
-
 std::uint64_t NewMark() {
   static std::uint64_t last = 0;
   return ++last;
 }
-
-asn_apply* MakeApply(asn* head, asn_list args, Site site) {
-  return new asn_apply{{}, head, std::move(args), site};
-}
-
-asn_body* MakeBody(asn_list statements) { return new asn_body{{}, std::move(statements)}; }
-
-asn_let* MakeLet(asn_variable* variable, asn* value) { return new asn_let{{}, variable, value}; }
 
 void SplitUnitedVariable(asn_variable* variable) {
   if (std::exchange(variable->split, true)) return;

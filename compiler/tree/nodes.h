@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "compiler/tree/arena.h"
 #include "compiler/tree/signature.h"
@@ -219,12 +220,23 @@ struct asn_if : asn_of<NodeKind::kIf> {
   asn* else_value;
 };
 
-asn_anyval* MakeLiteral(sAnyval* value);
-asn_variable* MakeVariable(Part holds = Part::kUnited, sIdentifier* source = nullptr);
-asn_label* MakeLabel();
-asn_apply* MakeApply(asn* head, asn_list args, Site site = {});
-asn_body* MakeBody(asn_list statements);
-asn_let* MakeLet(asn_variable* variable, asn* value);
+// The makers of nodes are inline, as they take little more than the arena's room, which is inline
+// too.
+inline asn_anyval* MakeLiteral(sAnyval* value) { return new asn_anyval{{}, value}; }
+inline asn_variable* MakeVariable(Part holds = Part::kUnited, sIdentifier* source = nullptr) {
+  auto* variable = new asn_variable;
+  variable->holds = holds;
+  variable->source = source;
+  return variable;
+}
+inline asn_label* MakeLabel() { return new asn_label; }
+inline asn_apply* MakeApply(asn* head, asn_list args, Site site = {}) {
+  return new asn_apply{{}, head, std::move(args), site};
+}
+inline asn_body* MakeBody(asn_list statements) { return new asn_body{{}, std::move(statements)}; }
+inline asn_let* MakeLet(asn_variable* variable, asn* value) {
+  return new asn_let{{}, variable, value};
+}
 // Gives a variable that is to be assigned its value variable and its unit variable.
 void SplitUnitedVariable(asn_variable* variable);
 // Assigns a quantity, splitting the target.
