@@ -65,10 +65,7 @@ asn_lambda* MakeForwarder(asn* function, int arity) {
 
 }  // namespace
 
-asn_anyval* DimensionlessLiteral() { return MakeLiteral(sUnitZero); }
-
-Part PartOf(asn* node) {
-  if (const asn_variable* variable = as<asn_variable>(node)) return variable->holds;
+Part PartOfOther(asn* node) {
   if (LiteralOf<sUnit>(node) != nullptr) return Part::kUnit;
   if (LiteralOf<sUnitedValue>(node) != nullptr) return Part::kUnited;
   const asn_apply* call = as<asn_apply>(node);
@@ -106,12 +103,6 @@ asn* KnownUnitPart(asn* atom) {
   if (const asn_apply* packing = Packing(variable)) return packing->args[0];
   return variable->unit_variable;
 }
-
-asn* value_part(asn* node) { return MakeApply(&asn_op_value_of, {node}); }
-
-asn* unit_part(asn* node) { return MakeApply(&asn_op_unit_of, {node}); }
-
-asn_apply* MakeUnitedApply(asn* unit, asn* value) { return MakeApply(&asn_op_uv, {unit, value}); }
 
 asn* MakeScaledElement(asn* unit, asn* element) {
   asn_variable* outer = MakeVariable();

@@ -2,23 +2,34 @@
 #pragma once
 
 #include "compiler/tree/nodes.h"
+#include "compiler/tree/operators.h"
+#include "platform/values/shared.h"
 
 namespace rekon {
 
-asn_anyval* DimensionlessLiteral();
+// These small makers and questions are inline, as the passes ask them of nearly every operand.
+inline asn_anyval* DimensionlessLiteral() { return MakeLiteral(sUnitZero); }
+
+// PartOf of anything but a variable.
+Part PartOfOther(asn* node);
 
 // Which part an atom, a lambda or an application of atoms gives.
-Part PartOf(asn* node);
+inline Part PartOf(asn* node) {
+  if (const asn_variable* variable = as<asn_variable>(node)) return variable->holds;
+  return PartOfOther(node);
+}
 
 // The atom that already holds that part of `atom`, or null when it takes a call to get at it.
 asn* KnownValuePart(asn* atom);
 asn* KnownUnitPart(asn* atom);
 
 // A tree that gives that part of `node`.
-asn* value_part(asn* node);
-asn* unit_part(asn* node);
+inline asn* value_part(asn* node) { return MakeApply(&asn_op_value_of, {node}); }
+inline asn* unit_part(asn* node) { return MakeApply(&asn_op_unit_of, {node}); }
 
-asn_apply* MakeUnitedApply(asn* unit, asn* value);
+inline asn_apply* MakeUnitedApply(asn* unit, asn* value) {
+  return MakeApply(&asn_op_uv, {unit, value});
+}
 
 // The quantity `element` times `unit`, for an element that may have a unit of its own.
 asn* MakeScaledElement(asn* unit, asn* element);
