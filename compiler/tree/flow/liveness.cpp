@@ -34,12 +34,6 @@ void Liveness::FindCrossingVariables() {
   }
 }
 
-bool Liveness::is_read(const asn_variable* variable) const {
-  const Variable& state = variables_[variable->number];
-  if (state.bit < 0) return state.live;
-  return crossing_.test(state.bit) || (in_handler_ != nullptr && in_handler_->test(state.bit));
-}
-
 bool Liveness::is_live_on_entry(int block, const asn_variable* variable) const {
   const int bit = variables_[variable->number].bit;
   return variable->captured || (bit >= 0 && live_in_[block].test(bit));
@@ -59,15 +53,6 @@ void Liveness::StepOver(Statement statement) {
                       (target != nullptr && is_live(target));
   if (target != nullptr) Set(target, false);
   if (needed) ForEachUse(statement, [&](const asn_variable* variable) { Set(variable, true); });
-}
-
-void Liveness::Set(const asn_variable* variable, bool live) {
-  Variable& state = variables_[variable->number];
-  if (state.bit < 0) {
-    state.live = live;
-  } else {
-    live ? crossing_.set(state.bit) : crossing_.reset(state.bit);
-  }
 }
 
 }  // namespace rekon

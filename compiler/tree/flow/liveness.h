@@ -32,8 +32,13 @@ class Liveness {
     }
   }
 
-  // Whether this lambda may read the variable, or capture it, before it assigns it.
-  bool is_read(const asn_variable* variable) const;
+  // Whether this lambda may read the variable, or capture it, before it assigns it. Inline, as
+  // is Set, since the walks ask it of every variable of every statement.
+  bool is_read(const asn_variable* variable) const {
+    const Variable& state = variables_[variable->number];
+    if (state.bit < 0) return state.live;
+    return crossing_.test(state.bit) || (in_handler_ != nullptr && in_handler_->test(state.bit));
+  }
   // A closure may read a captured variable at any time.
   bool is_live(const asn_variable* variable) const {
     return variable->captured || is_read(variable);
@@ -45,7 +50,14 @@ class Liveness {
   void FindCrossingVariables();
   void StartAtEndOf(int block);
   void StepOver(Statement statement);
-  void Set(const asn_variable* variable, bool live);
+  void Set(const asn_variable* variable, bool live) {
+    Variable& state = variables_[variable->number];
+    if (state.bit < 0) {
+      state.live = live;
+    } else {
+      live ? crossing_.set(state.bit) : crossing_.reset(state.bit);
+    }
+  }
 
   // Most variables are temporaries inside one block. Only the others have a bit in the blocks'
   // sets.
