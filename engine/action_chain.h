@@ -86,6 +86,8 @@ class ActionChain {
   // count goes to `count`.
   Name* const* input_names(IovAllocator* alloc, const NameTable& names, const sCons* inputs,
                            int& count);
+  // What the action gives as its inputs.
+  const sCons* action_inputs() const;
   bool drop_outcome(NameTable& names);
   // The first step of this sequence that has no outcome to be trusted, or else its last.
   ActionChain* resumption();
@@ -131,6 +133,13 @@ inline ActionChain::DepTrackingEnv* ActionChain::tracker(IovAllocator* alloc, Na
     }
   }
   return new_tracker(alloc, names, env);
+}
+
+// An action that keeps its inputs gives the very list every time, which the last run of this step
+// kept: the action, which lies far from the step, is not read for it. Only a new action, which
+// comes with no such list, is asked.
+inline const sCons* ActionChain::action_inputs() const {
+  return kept_ != nullptr && kept_->inputs != nullptr ? kept_->inputs : action_->inputs();
 }
 
 inline Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names,

@@ -83,6 +83,10 @@ sAnyval* Scheduler::compute(ActionChain* head) {
 
 void Scheduler::begin(ActionChain* head) {
   ActionChain* step = head->resumption();
+  // The step's action and what its last run kept are read first when it runs, after the event
+  // below: they are fetched meanwhile, for a step that ran long ago lies far from the last.
+  __builtin_prefetch(step->action_);
+  __builtin_prefetch(step->kept_);
   step->drop_outcome(names_);
   tasks_.push_back({head, step});
   head->state_ = State::kComputing;
@@ -121,7 +125,7 @@ sAnyval* Scheduler::run_innermost(bool nested) {
 ActionChain* Scheduler::next_missing_input() {
   if (!std::exchange(tasks_.back().inputs_known, true)) {
     ActionChain* const step = tasks_.back().step;
-    const sCons* inputs = step->action_->inputs();
+    const sCons* inputs = step->action_inputs();
     // The task is taken afresh, as after a step: an action that compiles to learn its inputs could
     // come to compute others on the same stack.
     Task& task = tasks_.back();
