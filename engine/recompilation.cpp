@@ -1,9 +1,9 @@
 #include "engine/recompilation.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "engine/environments.h"
 #include "engine/marks.h"
@@ -14,40 +14,17 @@
 #include "platform/values/table_env.h"
 #include "platform/values/units.h"
 #include "runtime/emitter.h"
+#include "support/fixed_names.h"
 #include "support/sexp.h"
 
 namespace rekon {
 namespace {
 
-// All that the form may know when it is itself compiled.
-constexpr std::string_view kRecompilationNames[] = {
-    "Compile10", "-mkEnv", "-mkListOfUV", "-mkListAllowAllUnits", "-mkList", "NotifyIntermediate"};
-
-// The names that the source compiler gives a meaning of its own before it looks them up.
-constexpr std::string_view kSpecialNames[] = {not_available_STRING, placeholder_STRING,
-                                              static_env_STRING,    dotdot_STRING,
-                                              BREAK_STRING,         continue_STRING};
-
-// A name's length as a bit, all the longest ones sharing the last.
-constexpr std::uint64_t length_bit(std::size_t length) {
-  return std::uint64_t{1} << std::min<std::size_t>(length, 63);
-}
-
-constexpr std::uint64_t length_bits(std::span<const std::string_view> names) {
-  std::uint64_t bits = 0;
-  for (const std::string_view name : names) bits |= length_bit(name.size());
-  return bits;
-}
-
-// Every parameter of every step is tried against both lists, and few names have the length of
-// any name in them: those are refused without a comparison.
-constexpr std::uint64_t kSpecialLengths = length_bits(kSpecialNames);
-constexpr std::uint64_t kRecompilationLengths = length_bits(kRecompilationNames);
-
-bool is_one_of(std::string_view name, std::span<const std::string_view> names,
-               std::uint64_t lengths) {
-  return (lengths & length_bit(name.size())) != 0 && std::ranges::find(names, name) != names.end();
-}
+// All that the form may know when it is itself compiled. Every parameter of every step is tried
+// against this list and the special names.
+constexpr FixedNames kRecompilationNames(
+    std::to_array<std::string_view>({"Compile10", "-mkEnv", "-mkListOfUV", "-mkListAllowAllUnits",
+                                     "-mkList", "NotifyIntermediate"}));
 
 // The built-in that a call of `name` in the form comes to, as long as the compiler calls it as it
 // stands: a function of that name that takes its arguments whole, and no hidden ones.
@@ -75,8 +52,8 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const sCon
   for (const sAnyval* parameter : elements(parameters)) {
     const auto* identifier = as<sIdentifier>(parameter);
     // Any other name would be a constant of the form, or not a name at all.
-    if (identifier == nullptr || is_one_of(identifier->name(), kSpecialNames, kSpecialLengths) ||
-        is_one_of(defined_name(identifier->name()), kRecompilationNames, kRecompilationLengths)) {
+    if (identifier == nullptr || kSpecialNames.contains(identifier->name()) ||
+        kRecompilationNames.contains(defined_name(identifier->name()))) {
       return std::nullopt;
     }
   }
@@ -105,7 +82,7 @@ sAnyval* compile_recompilation(const ActionContext& context, const sCons* parame
     sAnyval* name = aIdentifier::mk(alloc, looked_up_name(parameter));
     entries = Cons::mk(alloc, sexp_build(alloc, "`(%a ,%a)", name, parameter), entries);
   }
-  Environment* env = make_restricted_env(alloc, kRecompilationNames, context.built_ins);
+  Environment* env = make_restricted_env(alloc, kRecompilationNames.names(), context.built_ins);
   return context.compile(
       sexp_build(alloc, "(Compile10 (-mkEnv (-mkListOfUV ^%c)) '%a)", entries, expression),
       make_unmangling_env(alloc, env));

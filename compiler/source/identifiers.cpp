@@ -8,6 +8,7 @@
 #include "compiler/source/source_compiler.h"
 #include "compiler/tree/driver.h"
 #include "platform/values/shared.h"
+#include "support/fixed_names.h"
 #include "support/suffixes.h"
 
 namespace rekon {
@@ -99,17 +100,7 @@ sAnyval* SourceCompiler::CompileIdentifier(sIdentifier* name, Role role, Locatio
 // Null for an ordinary name; so a special one has its record even where no code is made.
 sAnyval* SourceCompiler::CompileSpecialName(sIdentifier* name) const {
   const std::string_view text = name->name();
-  // Most names have a length that no special one has, which is quicker to see than their texts.
-  static constexpr std::uint64_t kLengths = [] {
-    std::uint64_t lengths = 0;
-    for (const std::string_view special :
-         {not_available_STRING, placeholder_STRING, static_env_STRING, dotdot_STRING, BREAK_STRING,
-          continue_STRING}) {
-      lengths |= std::uint64_t{1} << special.size();
-    }
-    return lengths;
-  }();
-  if (text.size() >= 64 || (kLengths >> text.size() & 1) == 0) return nullptr;
+  if (!kSpecialNames.contains(text)) return nullptr;
   if (text == not_available_STRING) return aEvalLiteral::mk(alloc_, not_available_sUnIdent);
   if (text == placeholder_STRING) ThrowError("missing operand", name->_error);
   if (text == static_env_STRING) return sComplexOne;
