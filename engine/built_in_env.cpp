@@ -27,7 +27,7 @@ class BuiltInEnv final : public Environment {
   // again without asking the units.
   sAnyval* lookup(const char* name) override {
     const std::string_view text(name);
-    const bool called = ends_with_mark(text, f_suffix);
+    const bool called = ends_with_suffix(text, f_suffix);
     const std::string_view defined = defined_name(text);
     FoundFunction& remembered = found_[text_hash(defined) % found_.size()];
     const bool known = remembered.value != nullptr && remembered.name() == defined;

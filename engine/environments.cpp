@@ -73,8 +73,8 @@ class SymbolicEnv final : public Environment {
 
   sAnyval* lookup(const char* name) override {
     const std::string_view symbol = defined_name(name);
-    if (!ends_with_mark(symbol, s_suffix)) return nullptr;
-    return aIdentifier::mk(alloc_, without_mark(symbol, s_suffix));
+    if (!ends_with_suffix(symbol, s_suffix)) return nullptr;
+    return aIdentifier::mk(alloc_, without_suffix(symbol, s_suffix));
   }
 
  private:

@@ -3,15 +3,28 @@
 // They are added in the order -s-, -f-, -r- or -rf-, -re-, -md-, and come off in reverse.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "interfaces/collector.h"
 
 namespace rekon {
 
+// Whether `name` ends with `suffix`. Names are stripped of their marks at every lookup, and the
+// marks are short texts known when this is compiled, so the bytes are compared in place, from the
+// end: most names differ from every mark in their last byte.
+inline bool ends_with_suffix(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const char* const end = name.data() + name.size();
+  for (std::size_t k = 1; k <= suffix.size(); ++k) {
+    if (end[-static_cast<std::ptrdiff_t>(k)] != suffix[suffix.size() - k]) return false;
+  }
+  return true;
+}
+
 // A view of `name` less one `suffix` at its end, if it has that.
 inline std::string_view without_suffix(std::string_view name, std::string_view suffix) {
-  if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
+  if (ends_with_suffix(name, suffix)) name.remove_suffix(suffix.size());
   return name;
 }
 
