@@ -32,6 +32,13 @@ std::uint8_t AcceptedBy(std::string_view name) {
   return 0;
 }
 
+// Room for what lives only while a program is decoded or planned, mostly on the stack: a call to
+// the system's allocator would cost more than the work on a short program.
+struct Scratch {
+  std::array<std::byte, 2048> buffer;
+  std::pmr::monotonic_buffer_resource memory{buffer.data(), buffer.size()};
+};
+
 template <class T>
 T* unscanned_array(IovAllocator* gc, std::size_t count) {
   static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(double));
@@ -333,10 +340,7 @@ class Decoder {
     return {area, static_cast<std::uint32_t>(index * sizeof(Slot))};
   }
 
-  // What the decoder works with lives no longer than the decoding, mostly in this buffer on the
-  // stack: a call to the system's allocator would cost more than the decoding of a short program.
-  std::array<std::byte, 2048> scratch_;
-  std::pmr::monotonic_buffer_resource scratch_memory_{scratch_.data(), scratch_.size()};
+  Scratch scratch_;
   const void* const* shortcuts_;
   IovAllocator* gc_;
   sAnyvalVec& code_;
@@ -344,10 +348,10 @@ class Decoder {
   Step* steps_;
   Source* arguments_;  // The room that the calls have not taken yet.
   Program* program_;
-  std::pmr::vector<Slot> constants_{
-      &scratch_memory_};  // The instructions keep their records alive.
-  std::pmr::vector<Step*> remembering_{&scratch_memory_};
-  std::pmr::vector<Step*> calling_{&scratch_memory_};
+  // The instructions keep the records of the constants alive.
+  std::pmr::vector<Slot> constants_{&scratch_.memory};
+  std::pmr::vector<Step*> remembering_{&scratch_.memory};
+  std::pmr::vector<Step*> calling_{&scratch_.memory};
   bool jumps_to_the_end_ = false;
   bool in_reach_ = true;  // Whether a shortcut can read every operand of the step at hand.
 };
@@ -361,12 +365,11 @@ class Decoder {
 void PlanFrame(Program& program) {
   program.frame_planned = true;
   constexpr int kSlots = 64;
-  std::array<std::byte, 2048> scratch;
-  std::pmr::monotonic_buffer_resource scratch_memory(scratch.data(), scratch.size());
+  Scratch scratch;
   const Step* const steps = program.steps;
   const int length = program.code->instruction_count();
-  std::pmr::vector<std::uint64_t> reads(length, &scratch_memory);
-  std::pmr::vector<std::uint64_t> writes(length, &scratch_memory);
+  std::pmr::vector<std::uint64_t> reads(length, &scratch.memory);
+  std::pmr::vector<std::uint64_t> writes(length, &scratch.memory);
   for (int i = 0; i < length; ++i) {
     const sOpCode& instruction = *steps[i].instruction;
     const Opcode opcode = OpcodeOf(instruction);
@@ -405,7 +408,7 @@ void PlanFrame(Program& program) {
   // storing nothing. A pass carries what is known one loop further back; code that needs too
   // many passes clears every slot instead of taking the time.
   constexpr int kPassLimit = 64;
-  std::pmr::vector<std::uint64_t> before(length, ~std::uint64_t{0}, &scratch_memory);
+  std::pmr::vector<std::uint64_t> before(length, ~std::uint64_t{0}, &scratch.memory);
   before[0] = 0;
   int passes = 0;
   for (bool changed = true; changed; ++passes) {

@@ -55,6 +55,11 @@ bool IsNoResult(const Slot& value) {
   return !value.is_real() && (value.is_error() || value.record == not_available_sUnIdent);
 }
 
+// The built-in that the step of a call lends to or keeps with, which operand 3 holds.
+const sFunction& CalledBuiltIn(const Step& step) {
+  return *static_cast<const sFunction*>(step.instruction->Params[2].word());
+}
+
 // Whether a record's address stands for its content for good.
 bool IsImmutable(const sAnyval* record) { return is<sUnit>(record) || is<sComplex>(record); }
 
@@ -106,9 +111,7 @@ Slot Execute::Lend(const Step& step) {
     arguments[i] =
         slot.record != nullptr ? slot.record : SetComplex(&scratch[i].number, slot.real, 0);
   }
-  // The decoder lends only to a built-in, which operand 3 holds.
-  const auto& function = *static_cast<const sFunction*>(step.instruction->Params[2].word());
-  sAnyval* answer = CallEntry(function, &context_, {arguments, step.count});
+  sAnyval* answer = CallEntry(CalledBuiltIn(step), &context_, {arguments, step.count});
   const Slot result = Slot::of(answer);
   // A real answer may be one of the scratch numbers.
   if (result.is_real()) return Slot::of_real(result.real);
@@ -123,8 +126,7 @@ Slot Execute::Keep(const Step& step) {
   for (int i = 0; i < step.count; ++i) {
     arguments[i] = At(current_->run, step.arguments[i]).value(gc());
   }
-  const auto& function = *static_cast<const sFunction*>(step.instruction->Params[2].word());
-  return Slot::of(CheckedResult(CallEntry(function, &context_, arguments)));
+  return Slot::of(CheckedResult(CallEntry(CalledBuiltIn(step), &context_, arguments)));
 }
 
 // Takes shortcuts from the current step on, into and out of calls, until it comes to a step that is
@@ -168,10 +170,10 @@ sError* Execute::RunShortcuts(bool publish) {
     current_ = record;
     until_poll_ = budget;
   };
-  // Has the general path do the step, which may poll.
-  const auto lend = [&] {
+  // Has `call` do the step outside the loop, where it may poll.
+  const auto call_out = [&](Slot (Execute::*call)(const Step&)) {
     put_back();
-    const Slot result = Lend(*step);
+    const Slot result = (this->*call)(*step);
     budget = until_poll_;
     return result;
   };
@@ -353,7 +355,7 @@ RememberedUnit: {
   if (values_only) goto LendUnits;
   if (a().record != memo.a || b().record != memo.b) [[unlikely]] {
     if (!IsImmutable(a().record) || !IsImmutable(b().record)) goto Lend;
-    const Slot result = lend();
+    const Slot result = call_out(&Execute::Lend);
     if (result.is_error()) return static_cast<sError*>(result.record);
     if (!is<sUnit>(result.record)) {
       YIELD(result);
@@ -367,15 +369,13 @@ LendUnits:
     YIELD(dimensionless);
   }
 Lend: {
-  const Slot result = lend();
+  const Slot result = call_out(&Execute::Lend);
   if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
   YIELD(result);
 }
 
 Keep: {
-  put_back();
-  const Slot result = Keep(*step);
-  budget = until_poll_;
+  const Slot result = call_out(&Execute::Keep);
   if (result.is_error()) [[unlikely]] return static_cast<sError*>(result.record);
   YIELD(result);
 }
