@@ -46,14 +46,22 @@ T* unscanned_array(IovAllocator* gc, std::size_t count) {
   return static_cast<T*>(unscanned(gc, count * sizeof(T)));
 }
 
+// Whether a shortcut for the instruction may read its arguments from a list of the step's own: the
+// calls of built-ins and the plain applications. Other instructions count their operands too.
+bool MayTakeArguments(const sOpCode& instruction) {
+  const Opcode opcode = OpcodeOf(instruction);
+  return opcode == Opcode::kApply || IsPlainCall(opcode) || IsUnitCall(opcode);
+}
+
 // The steps, one more than the instructions, followed by room for the argument lists of the calls,
 // in one block: only a pointer to its start keeps it alive.
 Step* StepsBlock(IovAllocator* gc, sAnyvalVec& code) {
   const std::size_t steps = static_cast<std::size_t>(code.instruction_count()) + 1;
   std::size_t arguments = 0;
   for (int i = 0; i < code.instruction_count(); ++i) {
-    const int count = code.instruction(i).func.count;
-    if (count > 0 && count < kPlainCallLimit) arguments += count;
+    const sOpCode& instruction = code.instruction(i);
+    const int count = instruction.func.count;
+    if (count > 0 && count < kPlainCallLimit && MayTakeArguments(instruction)) arguments += count;
   }
   static_assert(sizeof(Step) % alignof(Source) == 0);
   if (steps > PTRDIFF_MAX / 2 / sizeof(Step)) throw_gc_alloc_failure();
