@@ -52,7 +52,7 @@ struct Activation {
     origin = 0;
     changed_origin = false;
     called_in_place = in_place;
-    areas[kConstantArea] = program.constants;
+    areas[kConstantArea] = program.constants();
     if (program.levels == 0) return true;
     if (frame.size < program.reach[0]) return false;
     areas[0] = frame.slots;
@@ -75,7 +75,7 @@ struct Activation {
     called_in_place = true;
     areas[0] = slots;
     for (int level = 1; level < kNearLevels; ++level) areas[level] = memo.links[level - 1];
-    areas[kConstantArea] = program->constants;
+    areas[kConstantArea] = program->constants();
   }
 
   void SetOrigin(double value) {

@@ -58,8 +58,9 @@ void Execute::Store(Operand destination, Slot value) {
 Execute::Flow Execute::Perform(Slot& accumulator) {
   Activation& run = current_->run;
   const Step& step = *run.step;
-  if (step.instruction == nullptr) return Flow::kReturn;
-  const sOpCode& instruction = *step.instruction;
+  const sOpCode* const decoded = run.program->instruction(step);
+  if (decoded == nullptr) return Flow::kReturn;
+  const sOpCode& instruction = *decoded;
   const Operand* const operands = instruction.Params;
 
   const auto go_on = [&](bool jump) {

@@ -38,7 +38,8 @@ sAnyval* Execute::RunByteCode(sAnyvalVec& code) {
           }
           running = LeaveInPlace(*current_);
           if (!accumulator.is_error()) {
-            Store(running->run.step++->instruction->destination(), accumulator);
+            Activation& caller = running->run;
+            Store(caller.program->instruction(*caller.step++)->destination(), accumulator);
             continue;
           }
         }
@@ -50,7 +51,7 @@ sAnyval* Execute::RunByteCode(sAnyvalVec& code) {
     }
 
     while (!Trap(*error)) {
-      const sOpCode* failed = current_->run.step->instruction;
+      const sOpCode* failed = current_->run.program->instruction(*current_->run.step);
       error = SetError(error, failed != nullptr ? failed->iparam1 : 0);
       if (current_ == home) {
         home->run.End();

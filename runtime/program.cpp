@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <type_traits>
 #include <vector>
@@ -39,13 +40,6 @@ struct Scratch {
   std::pmr::monotonic_buffer_resource memory{buffer.data(), buffer.size()};
 };
 
-template <class T>
-T* unscanned_array(IovAllocator* gc, std::size_t count) {
-  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(double));
-  if (count > PTRDIFF_MAX / sizeof(T)) throw_gc_alloc_failure();
-  return static_cast<T*>(unscanned(gc, count * sizeof(T)));
-}
-
 // Whether a shortcut for the instruction may read its arguments from a list of the step's own: the
 // calls of built-ins and the plain applications. Other instructions count their operands too.
 bool MayTakeArguments(const sOpCode& instruction) {
@@ -53,21 +47,27 @@ bool MayTakeArguments(const sOpCode& instruction) {
   return opcode == Opcode::kApply || IsPlainCall(opcode) || IsUnitCall(opcode);
 }
 
-// The steps, one more than the instructions, followed by room for the argument lists of the calls,
-// in one block: only a pointer to its start keeps it alive.
-Step* StepsBlock(IovAllocator* gc, sAnyvalVec& code) {
-  const std::size_t steps = static_cast<std::size_t>(code.instruction_count()) + 1;
+// The most that the argument lists of the calls can take.
+std::size_t ArgumentRoom(sAnyvalVec& code) {
   std::size_t arguments = 0;
   for (int i = 0; i < code.instruction_count(); ++i) {
     const sOpCode& instruction = code.instruction(i);
     const int count = instruction.func.count;
     if (count > 0 && count < kPlainCallLimit && MayTakeArguments(instruction)) arguments += count;
   }
-  static_assert(sizeof(Step) % alignof(Source) == 0);
-  if (steps > PTRDIFF_MAX / 2 / sizeof(Step)) throw_gc_alloc_failure();
-  return static_cast<Step*>(unscanned(gc, steps * sizeof(Step) + arguments * sizeof(Source)));
+  return arguments;
 }
 
+// Room for `count` elements in scratch memory, uninitialized.
+template <class T>
+T* ScratchArray(std::pmr::memory_resource& memory, std::size_t count) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (count > PTRDIFF_MAX / 2 / sizeof(T)) throw_gc_alloc_failure();
+  return static_cast<T*>(memory.allocate(count * sizeof(T), alignof(T)));
+}
+
+// The steps are worked out in scratch memory, where they may point at each other and at their
+// argument lists, and then go to a block of their own with exactly the room that they take.
 class Decoder {
  public:
   Decoder(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts)
@@ -75,24 +75,24 @@ class Decoder {
         gc_(gc),
         code_(code),
         length_(code.instruction_count()),
-        steps_(StepsBlock(gc, code)),
-        arguments_(reinterpret_cast<Source*>(steps_ + length_ + 1)),
+        steps_(ScratchArray<Step>(scratch_.memory, static_cast<std::size_t>(length_) + 1)),
+        argument_room_(ScratchArray<Source>(scratch_.memory, ArgumentRoom(code))),
+        arguments_(argument_room_),
+        constant_base_(static_cast<std::size_t>(length_) * sizeof(Step)),
         program_(gc_new<Program>(gc)) {
+    std::memset(steps_, 0, (static_cast<std::size_t>(length_) + 1) * sizeof(Step));
     program_->code = &code_;
   }
 
   Program* Decode() {
     DecodeSteps();
-    for (int i = 0; i <= length_; ++i) {
-      steps_[i].code = shortcuts_[static_cast<int>(steps_[i].shortcut)];
-    }
+    Settle();
     return program_;
   }
 
  private:
   void DecodeSteps() {
     for (int i = 0; i < length_; ++i) Link(steps_[i], code_.instruction(i));
-    program_->steps = steps_;
     if (MayRunOffTheEnd()) return;
 
     program_->has_shortcuts = true;
@@ -103,27 +103,58 @@ class Decoder {
     for (int i = 0; i + 2 < length_; ++i) FuseThree(steps_[i], steps_[i + 1], steps_[i + 2]);
     for (int i = 0; i < length_; ++i) Place(steps_[i]);
     PlanEntry();
-    program_->constants = unscanned_array<Slot>(gc_, constants_.size());
-    std::ranges::copy(constants_, program_->constants);
-    if (!calling_.empty()) {
-      program_->call_memos = gc_array<CallMemo>(gc_, calling_.size());
-      for (std::size_t i = 0; i < calling_.size(); ++i) {
-        program_->call_memos[i].callee = &code_;  // Never a function, so the first call misses.
-        calling_[i]->call_memo = &program_->call_memos[i];
+  }
+
+  // Moves the steps, with their constants and argument lists, to the block that the program keeps,
+  // and gives the calls their memos.
+  void Settle() {
+    const std::size_t steps = length_ + (program_->has_shortcuts ? 0 : 1);
+    const std::size_t constants = constants_.size();
+    const auto arguments = static_cast<std::size_t>(arguments_ - argument_room_);
+    static_assert(std::is_trivially_copyable_v<Step> && sizeof(Step) % alignof(Slot) == 0);
+    static_assert(alignof(Slot) <= alignof(double) && sizeof(Slot) % alignof(Source) == 0);
+    if (steps > PTRDIFF_MAX / 2 / sizeof(Step)) throw_gc_alloc_failure();
+    auto* const block = static_cast<Step*>(unscanned(
+        gc_, steps * sizeof(Step) + constants * sizeof(Slot) + arguments * sizeof(Source)));
+    auto* const slots = reinterpret_cast<Slot*>(block + steps);
+    auto* const lists = reinterpret_cast<Source*>(slots + constants);
+    std::copy_n(steps_, steps, block);
+    std::ranges::copy(constants_, slots);
+    std::copy_n(argument_room_, arguments, lists);
+    for (std::size_t i = 0; i < steps; ++i) {
+      Step& step = block[i];
+      step.code = shortcuts_[static_cast<int>(step.shortcut)];
+      if (i < static_cast<std::size_t>(length_) && Jumps(OpcodeOf(code_.instruction(i)))) {
+        step.target = block + (step.target - steps_);
+      } else if (step.arguments != nullptr) {
+        step.arguments = lists + (step.arguments - argument_room_);
       }
     }
-    if (!remembering_.empty()) {
-      program_->memos = gc_array<UnitMemo>(gc_, remembering_.size());
-      for (std::size_t i = 0; i < remembering_.size(); ++i) {
-        // The vector itself is never an argument, so the first call misses.
-        program_->memos[i] = {&code_, &code_, nullptr};
-        remembering_[i]->memo = &program_->memos[i];
-      }
+    program_->steps = block;
+    if (calling_.empty() && remembering_.empty()) return;
+
+    const std::size_t calls = calling_.size() * sizeof(CallMemo);
+    static_assert(sizeof(CallMemo) % alignof(UnitMemo) == 0);
+    auto* const memos = gc_array<std::byte>(gc_, calls + remembering_.size() * sizeof(UnitMemo));
+    program_->memos = memos;
+    auto* const call_memos = reinterpret_cast<CallMemo*>(memos);
+    for (std::size_t i = 0; i < calling_.size(); ++i) {
+      call_memos[i].callee = &code_;  // Never a function, so the first call misses.
+      block[calling_[i] - steps_].call_memo = &call_memos[i];
+    }
+    auto* const unit_memos = reinterpret_cast<UnitMemo*>(memos + calls);
+    for (std::size_t i = 0; i < remembering_.size(); ++i) {
+      // The vector itself is never an argument, so the first call misses.
+      unit_memos[i] = {&code_, &code_, nullptr};
+      block[remembering_[i] - steps_].memo = &unit_memos[i];
     }
   }
 
+  const sOpCode& InstructionOf(const Step& step) const {
+    return code_.instruction(static_cast<int>(&step - steps_));
+  }
+
   void Link(Step& step, const sOpCode& instruction) {
-    step.instruction = &instruction;
     if (!Jumps(OpcodeOf(instruction))) return;
     const int target = instruction.Params[0].integer();
     step.target = &steps_[target >= 0 && target < length_ ? target : length_];
@@ -137,7 +168,7 @@ class Decoder {
   }
 
   void Choose(Step& step) {
-    const sOpCode& instruction = *step.instruction;
+    const sOpCode& instruction = InstructionOf(step);
     if (Jumps(OpcodeOf(instruction)) && step.target <= &step) {
       step.jump_cost = static_cast<int>(&step - step.target) + 1;
     }
@@ -207,12 +238,13 @@ class Decoder {
   }
 
   Shortcut ShortcutForBuiltIn(Step& step) {
-    const sFunction* function = BuiltInOf(*step.instruction);
+    const sOpCode& instruction = InstructionOf(step);
+    const sFunction* function = BuiltInOf(instruction);
     if (function == nullptr) return Shortcut::kNone;
     const bool borrows = (function->data._flags & kFunctionBorrows) != 0;
     // A unit call that keeps its arguments answers "dimensionless" in values-only mode, which is
     // left to Perform.
-    if ((!borrows && IsUnitCall(OpcodeOf(*step.instruction))) || !TakeArguments(step)) {
+    if ((!borrows && IsUnitCall(OpcodeOf(instruction))) || !TakeArguments(step)) {
       return Shortcut::kNone;
     }
     if (!borrows) return Shortcut::kKeep;
@@ -221,7 +253,7 @@ class Decoder {
       step.a = step.arguments[0];
       step.b = step.arguments[step.count - 1];
     }
-    if (!IsUnitCall(OpcodeOf(*step.instruction))) return ShortcutByName(step, function->name());
+    if (!IsUnitCall(OpcodeOf(instruction))) return ShortcutByName(step, function->name());
     if (!short_list) return Shortcut::kLendUnits;
     remembering_.push_back(&step);
     return Shortcut::kRememberedUnit;
@@ -307,11 +339,12 @@ class Decoder {
   }
 
   bool TakeArguments(Step& step) {
-    const int count = step.instruction->func.count;
+    const sOpCode& instruction = InstructionOf(step);
+    const int count = instruction.func.count;
     if (count >= kPlainCallLimit) return false;
     Source* const arguments = arguments_;
     arguments_ += count;
-    ForEachArgument(*step.instruction, [&](int i, Operand word) { arguments[i] = SourceOf(word); });
+    ForEachArgument(instruction, [&](int i, Operand word) { arguments[i] = SourceOf(word); });
     step.count = static_cast<std::uint8_t>(count);
     step.arguments = arguments;
     return true;
@@ -333,10 +366,12 @@ class Decoder {
     return At(level, slot);
   }
 
+  // The constants follow the last step.
   Source Constant(sAnyval* value) {
-    if (value == nullptr) return OutOfReach();
+    const std::size_t offset = constant_base_ + constants_.size() * sizeof(Slot);
+    if (value == nullptr || offset > UINT32_MAX) return OutOfReach();
     constants_.push_back(Slot::of(value));
-    return At(kConstantArea, constants_.size() - 1);
+    return {kConstantArea, static_cast<std::uint32_t>(offset)};
   }
 
   Source OutOfReach() {
@@ -353,8 +388,10 @@ class Decoder {
   IovAllocator* gc_;
   sAnyvalVec& code_;
   int length_;
-  Step* steps_;
-  Source* arguments_;  // The room that the calls have not taken yet.
+  Step* steps_;  // One more than the instructions.
+  Source* argument_room_;
+  Source* arguments_;          // The room that the calls have not taken yet.
+  std::size_t constant_base_;  // The offset of the first constant.
   Program* program_;
   // The instructions keep the records of the constants alive.
   std::pmr::vector<Slot> constants_{&scratch_.memory};
@@ -375,11 +412,12 @@ void PlanFrame(Program& program) {
   constexpr int kSlots = 64;
   Scratch scratch;
   const Step* const steps = program.steps;
-  const int length = program.code->instruction_count();
+  auto& code = const_cast<sAnyvalVec&>(*program.code);
+  const int length = code.instruction_count();
   std::pmr::vector<std::uint64_t> reads(length, &scratch.memory);
   std::pmr::vector<std::uint64_t> writes(length, &scratch.memory);
   for (int i = 0; i < length; ++i) {
-    const sOpCode& instruction = *steps[i].instruction;
+    const sOpCode& instruction = code.instruction(i);
     const Opcode opcode = OpcodeOf(instruction);
     bool whole =
         opcode == Opcode::kEval || opcode == Opcode::kEvalVectorized || opcode == Opcode::kSetTrap;
@@ -431,7 +469,7 @@ void PlanFrame(Program& program) {
       changed = true;
     };
     for (int i = 0; i < length; ++i) {
-      const Opcode opcode = OpcodeOf(*steps[i].instruction);
+      const Opcode opcode = OpcodeOf(code.instruction(i));
       if (opcode == Opcode::kReturn) continue;
       if (Jumps(opcode)) reach(static_cast<int>(steps[i].target - steps), before[i]);
       if (opcode != Opcode::kBranch && opcode != Opcode::kClearTrap) {

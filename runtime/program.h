@@ -97,6 +97,7 @@ struct CallMemo {
   int size;
 };
 
+// A step's instruction is the one at the same position in the code vector, which Program finds.
 struct Step {
   const void* code;  // Where the interpreter does the shortcut, from the table that it passes in.
   Shortcut shortcut;
@@ -116,20 +117,23 @@ struct Step {
     const Source* arguments;
     const Step* target;
   };
-  const sOpCode* instruction;  // Null in the step that follows the last instruction.
 };
 
 struct ParameterUse;
 
 // What the decoder makes lives as long as its code vector, and the collector scans none of it but
-// this record: the steps, their argument lists and the constants are pointer-free memory, since the
-// instructions hold every record that they point to.
+// this record and the memos: the steps, their constants and their argument lists lie in one block
+// of pointer-free memory, since the instructions hold every record that they point to.
+//
+// Code that may run off its end has one step more than it has instructions, which returns; it takes
+// no shortcuts, and so has no constants nor argument lists. In other code the constants follow the
+// last step, and a constant's offset counts from the first: the steps are the constants' area too.
 struct Program {
   const Step* steps;
-  Slot* constants;
   const sAnyvalVec* code;  // Keeps the instructions alive for as long as a run holds the program.
-  UnitMemo* memos;         // Scanned, for they hold results that nothing else does.
-  CallMemo* call_memos;    // Scanned, for the same reason.
+  // The memos of the calls, then those of the unit calls, in one block that is scanned, for they
+  // hold results that nothing else does.
+  void* memos;
   // The Splits at the start, of variables in the frame, which a call in place does itself when
   // they hold real numbers.
   int entry_splits;
@@ -148,6 +152,14 @@ struct Program {
   // where the call looks next. Kept for as long as the lambdas it binds have those parameters.
   const sCons* parameters;
   const ParameterUse* parameter_uses;
+
+  // The instruction that `step` does; null for the step that follows the last one.
+  const sOpCode* instruction(const Step& step) const {
+    auto& vector = const_cast<sAnyvalVec&>(*code);
+    const auto position = static_cast<int>(&step - steps);
+    return position < vector.instruction_count() ? &vector.instruction(position) : nullptr;
+  }
+  Slot* constants() const { return reinterpret_cast<Slot*>(const_cast<Step*>(steps)); }
 };
 
 // Zeroed memory that the collector does not scan, in whole doubles: what the decoder makes, and

@@ -55,9 +55,9 @@ bool IsNoResult(const Slot& value) {
   return !value.is_real() && (value.is_error() || value.record == not_available_sUnIdent);
 }
 
-// The built-in that the step of a call lends to or keeps with, which operand 3 holds.
-const sFunction& CalledBuiltIn(const Step& step) {
-  return *static_cast<const sFunction*>(step.instruction->Params[2].word());
+// The built-in that the step of a call in `run` lends to or keeps with, which operand 3 holds.
+const sFunction& CalledBuiltIn(const Activation& run, const Step& step) {
+  return *static_cast<const sFunction*>(run.program->instruction(step)->Params[2].word());
 }
 
 // Whether a record's address stands for its content for good.
@@ -111,7 +111,8 @@ Slot Execute::Lend(const Step& step) {
     arguments[i] =
         slot.record != nullptr ? slot.record : SetComplex(&scratch[i].number, slot.real, 0);
   }
-  sAnyval* answer = CallEntry(CalledBuiltIn(step), &context_, {arguments, step.count});
+  sAnyval* answer =
+      CallEntry(CalledBuiltIn(current_->run, step), &context_, {arguments, step.count});
   const Slot result = Slot::of(answer);
   // A real answer may be one of the scratch numbers.
   if (result.is_real()) return Slot::of_real(result.real);
@@ -126,7 +127,8 @@ Slot Execute::Keep(const Step& step) {
   for (int i = 0; i < step.count; ++i) {
     arguments[i] = At(current_->run, step.arguments[i]).value(gc());
   }
-  return Slot::of(CheckedResult(CallEntry(CalledBuiltIn(step), &context_, arguments)));
+  return Slot::of(
+      CheckedResult(CallEntry(CalledBuiltIn(current_->run, step), &context_, arguments)));
 }
 
 // Takes shortcuts from the current step on, into and out of calls, until it comes to a step that is
@@ -407,7 +409,7 @@ Call: {
   }
   record->run.step = step;
   record = callee;
-  constants = program->constants;
+  constants = program->constants();
   // The Splits of real numbers at the start, as their own shortcuts would do them.
   const Step* entry = program->steps;
   for (int splits = program->entry_splits; splits > 0; --splits) {
