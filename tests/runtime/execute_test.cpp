@@ -94,6 +94,24 @@ TEST(Binding, FollowsTheSuffixesOfAParameter) {
   }
 }
 
+// Two lambdas share one body, whose decoded form keeps the uses of one list of parameters at a
+// time; what it keeps must survive collections.
+TEST(Binding, TheUsesOfParametersFollowTheLambdaThroughCollections) {
+  sLambda* plain = reader_of("x");
+  sLambda* marked = reader_of("r-r-");
+  marked->_body = plain->_body;
+  Names names;
+  names.x = 4;
+  for (sLambda* f : {plain, marked, plain, plain, marked}) {
+    collect_and_overwrite();
+    names.asked.clear();
+    sAnyval* result;
+    Machine().evaluator.EvalLambdaInEnv(f, aEnv::mk(gc(), &names), &result);
+    EXPECT_EQ(show(result), f == plain ? "4" : show(range(1, 2, 3)));
+    EXPECT_EQ(names.asked, f == plain ? "x " : "r ");
+  }
+}
+
 TEST(Binding, TheNumberOneChoosesTheAlternateEnvironment) {
   Names usual, alternate;
   alternate.x = 1;
