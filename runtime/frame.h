@@ -52,14 +52,14 @@ struct Activation {
     origin = 0;
     changed_origin = false;
     called_in_place = in_place;
-    areas[kConstantArea] = program.constants();
+    areas.set(kConstantArea, program.constants());
     if (program.levels == 0) return true;
     if (frame.size < program.reach[0]) return false;
-    areas[0] = frame.slots;
+    areas.set(0, frame.slots);
     const RunFrame* enclosing = frame.static_link;
     for (int level = 1; level < program.levels; ++level) {
       if (enclosing == nullptr || enclosing->size < program.reach[level]) return false;
-      areas[level] = enclosing->slots;
+      areas.set(level, enclosing->slots);
       enclosing = enclosing->static_link;
     }
     return true;
@@ -73,9 +73,9 @@ struct Activation {
     origin = 0;
     changed_origin = false;
     called_in_place = true;
-    areas[0] = slots;
-    for (int level = 1; level < kNearLevels; ++level) areas[level] = memo.links[level - 1];
-    areas[kConstantArea] = program->constants();
+    areas.set(0, slots);
+    for (int level = 1; level < kNearLevels; ++level) areas.set(level, memo.links[level - 1]);
+    areas.set(kConstantArea, program->constants());
   }
 
   void SetOrigin(double value) {

@@ -174,7 +174,7 @@ class Decoder {
     }
     const Operand destination = instruction.destination();
     if (destination && !destination.is_slot()) return;
-    step.destination = Variable(0, destination.integer()).offset;
+    step.destination = Variable(0, destination.integer()).offset();
     in_reach_ = true;
     const Shortcut shortcut = ShortcutFor(step, instruction);
     if (in_reach_) step.shortcut = shortcut;
@@ -222,7 +222,7 @@ class Decoder {
       case Opcode::kIterate:
         // The shortcut reads its iterator from the frame, where the loop keeps it.
         jump_on(kNextInRange);
-        return step.a.area == 0 ? kNextInRange : kNone;
+        return step.a.area() == 0 ? kNextInRange : kNone;
       case Opcode::kAref:
         if (!operands[2]) return binary(kVectorElement);
         step.c = SourceOf(operands[2]);
@@ -247,6 +247,7 @@ class Decoder {
     if ((!borrows && IsUnitCall(OpcodeOf(instruction))) || !TakeArguments(step)) {
       return Shortcut::kNone;
     }
+    step.built_in = function;
     if (!borrows) return Shortcut::kKeep;
     const bool short_list = step.count == 1 || step.count == 2;
     if (short_list) {
@@ -282,7 +283,7 @@ class Decoder {
     const auto pair_is = [&](Shortcut first, Shortcut second) {
       return step.shortcut == first && next.shortcut == second;
     };
-    if (next.a != Source{0, step.destination}) {
+    if (next.a != Source::In(0, step.destination)) {
       if (pair_is(kUnitOf, kValueOf) && next.a == step.a) step.shortcut = kSplit;
     } else if (pair_is(kJoinUnit, kReturn)) {
       step.shortcut = kJoinAndReturn;
@@ -298,10 +299,11 @@ class Decoder {
   static void FuseThree(Step& step, const Step& second, const Step& third) {
     using enum Shortcut;
     if (step.shortcut == kCall && second.shortcut == kSplit &&
-        second.a == Source{0, step.destination}) {
+        second.a == Source::In(0, step.destination)) {
       step.shortcut = kCallAndSplit;
     } else if (step.shortcut == kSplit && third.shortcut == kDimensionless &&
-               third.a == Source{0, step.destination} && second.destination != step.destination) {
+               third.a == Source::In(0, step.destination) &&
+               second.destination != step.destination) {
       step.shortcut = kSplitChecked;
     }
   }
@@ -320,8 +322,8 @@ class Decoder {
       default:
         return;
     }
-    const auto constant = [](Source source) { return source.area == kConstantArea; };
-    const auto near = [&](Source source) { return source.area == 0 || constant(source); };
+    const auto constant = [](Source source) { return source.area() == kConstantArea; };
+    const auto near = [&](Source source) { return source.area() == 0 || constant(source); };
     if (!near(step.a) || !near(step.b) || (constant(step.a) && constant(step.b))) return;
     // FF, FK, KF
     const int form = 1 + 2 * constant(step.a) + constant(step.b);
@@ -332,7 +334,7 @@ class Decoder {
     using enum Shortcut;
     for (int i = 0; i < length_;) {
       const Step& step = steps_[i];
-      if (step.a.area != 0 || (step.shortcut != kSplit && step.shortcut != kSplitChecked)) return;
+      if (step.a.area() != 0 || (step.shortcut != kSplit && step.shortcut != kSplitChecked)) return;
       ++program_->entry_splits;
       i += step.shortcut == kSplit ? 2 : 3;
     }
@@ -363,15 +365,16 @@ class Decoder {
   Source Variable(int level, int slot) {
     program_->levels = static_cast<std::uint8_t>(std::max<int>(program_->levels, level + 1));
     program_->reach[level] = std::max(program_->reach[level], slot);
+    if (static_cast<std::size_t>(slot) >= Source::kOffsetLimit / sizeof(Slot)) return OutOfReach();
     return At(level, slot);
   }
 
   // The constants follow the last step.
   Source Constant(sAnyval* value) {
     const std::size_t offset = constant_base_ + constants_.size() * sizeof(Slot);
-    if (value == nullptr || offset > UINT32_MAX) return OutOfReach();
+    if (value == nullptr || offset >= Source::kOffsetLimit) return OutOfReach();
     constants_.push_back(Slot::of(value));
-    return {kConstantArea, static_cast<std::uint32_t>(offset)};
+    return Source::In(kConstantArea, static_cast<std::uint32_t>(offset));
   }
 
   Source OutOfReach() {
@@ -380,7 +383,7 @@ class Decoder {
   }
 
   static Source At(std::uint32_t area, std::size_t index) {
-    return {area, static_cast<std::uint32_t>(index * sizeof(Slot))};
+    return Source::In(area, static_cast<std::uint32_t>(index * sizeof(Slot)));
   }
 
   Scratch scratch_;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "interfaces/instruction.h"
@@ -62,13 +63,38 @@ enum class Shortcut : std::uint8_t {
 // levels, innermost first, and the program's constants.
 inline constexpr int kNearLevels = 4;
 inline constexpr int kConstantArea = kNearLevels;
-using Areas = std::array<Slot*, kNearLevels + 1>;
 
+// Where an operand lies, in one word: its offset in bytes, below 16 MiB, and its area in the byte
+// above that. So the word of an operand in the current frame is its offset, and the area can be
+// read apart from the offset, which is what finding the operand waits on.
 struct Source {
-  std::uint32_t area;
-  std::uint32_t offset;  // In bytes.
+  static constexpr std::uint32_t kOffsetLimit = std::uint32_t{1} << 24;
+  static_assert(kConstantArea < 256 && std::endian::native == std::endian::little);
+
+  std::uint32_t bits;
+
+  static constexpr Source In(std::uint32_t area, std::uint32_t offset) {
+    return {area << 24 | offset};
+  }
+  // As a byte of its own, so that it is loaded by itself.
+  std::uint32_t area() const { return reinterpret_cast<const std::uint8_t*>(&bits)[3]; }
+  constexpr std::uint32_t offset() const { return bits & (kOffsetLimit - 1); }
 
   bool operator==(const Source&) const = default;
+};
+
+// The address of each area, less the word of offset 0 in it: added to the word of a source, the
+// entry of its area is the address of the operand.
+class Areas {
+ public:
+  void set(int area, Slot* slots) {
+    entries_[area] = reinterpret_cast<std::uintptr_t>(slots) - Source::In(area, 0).bits;
+  }
+  std::uintptr_t entry(int area) const { return entries_[area]; }
+  Slot* frame() const { return reinterpret_cast<Slot*>(entries_[0]); }
+
+ private:
+  std::array<std::uintptr_t, kNearLevels + 1> entries_;
 };
 
 // The ways in which two real numbers can compare; a comparison is the set of those it accepts.
@@ -111,6 +137,7 @@ struct Step {
     Source c;
     UnitMemo* memo;
     CallMemo* call_memo;
+    const sFunction* built_in;  // That a call lends to or keeps with, if it has none of the above.
     int jump_cost;  // The instructions to count when it jumps: the length of a loop, else 0.
   };
   union {

@@ -18,7 +18,13 @@ Slot& At(Slot* area, std::uint32_t offset) {
   return *reinterpret_cast<Slot*>(reinterpret_cast<std::byte*>(area) + offset);
 }
 
-Slot& At(const Activation& run, Source source) { return At(run.areas[source.area], source.offset); }
+Slot& At(std::uintptr_t entry, Source source) {
+  return *reinterpret_cast<Slot*>(entry + source.bits);
+}
+
+Slot& At(const Activation& run, const Source& source) {
+  return At(run.areas.entry(source.area()), source);
+}
 
 // Field by field: one wide load of two fresh narrow stores would stall the processor.
 void Assign(Slot& to, const Slot& from) {
@@ -55,9 +61,14 @@ bool IsNoResult(const Slot& value) {
   return !value.is_real() && (value.is_error() || value.record == not_available_sUnIdent);
 }
 
-// The built-in that the step of a call in `run` lends to or keeps with, which operand 3 holds.
+// The built-in that the step of a call in `run` lends to or keeps with. Where the step keeps a memo
+// or an operand in its place, it is operand 3 of the instruction.
 const sFunction& CalledBuiltIn(const Activation& run, const Step& step) {
-  return *static_cast<const sFunction*>(run.program->instruction(step)->Params[2].word());
+  if (step.shortcut == Shortcut::kRememberedUnit || step.shortcut == Shortcut::kSetElement)
+      [[unlikely]] {
+    return *static_cast<const sFunction*>(run.program->instruction(step)->Params[2].word());
+  }
+  return *step.built_in;
 }
 
 // Whether a record's address stands for its content for good.
@@ -144,7 +155,8 @@ sError* Execute::RunShortcuts(bool publish) {
 
   // A closure may have moved the frame.
   CallRecord* record = current_;
-  Slot* frame = record->run.areas[0] = record->frame.slots;
+  Slot* frame = record->frame.slots;
+  record->run.areas.set(0, frame);
   const Step* step = record->run.step;
   const Slot dimensionless = Slot::of_record(sUnitZero);
   const sAnyval* const unit_of_zero = sIndeterminateUnitZero;
@@ -152,9 +164,10 @@ sError* Execute::RunShortcuts(bool publish) {
   const auto a = [&]() -> const Slot& { return At(record->run, step->a); };
   const auto b = [&]() -> const Slot& { return At(record->run, step->b); };
   const auto c = [&]() -> const Slot& { return At(record->run, step->c); };
-  Slot* constants = record->run.areas[kConstantArea];
-  const auto in_frame = [&](Source source) -> const Slot& { return At(frame, source.offset); };
-  const auto constant = [&](Source source) -> const Slot& { return At(constants, source.offset); };
+  std::uintptr_t constants = record->run.areas.entry(kConstantArea);
+  // The word of a source in the frame is its offset.
+  const auto in_frame = [&](Source source) -> const Slot& { return At(frame, source.bits); };
+  const auto constant = [&](Source source) -> const Slot& { return At(constants, source); };
   const auto argument = [&](int i) -> const Slot& { return At(record->run, step->arguments[i]); };
   // The count of until_poll_, and the running call, are kept here while no other code can run.
   // Any exit, and any call of a built-in, which may run an evaluator of its own, puts them back
@@ -215,8 +228,8 @@ sError* Execute::RunShortcuts(bool publish) {
 #define RETURN(value)                                                  \
   const Slot result{(value).real, (value).record};                     \
   record = EndInPlace(*record);                                        \
-  frame = record->run.areas[0];                                        \
-  constants = record->run.areas[kConstantArea];                        \
+  frame = record->run.areas.frame();                                   \
+  constants = record->run.areas.entry(kConstantArea);                  \
   step = record->run.step;                                             \
   if (step->shortcut == Shortcut::kCallAndSplit && result.is_real()) { \
     Assign(At(frame, step->destination), result);                      \
@@ -409,11 +422,11 @@ Call: {
   }
   record->run.step = step;
   record = callee;
-  constants = program->constants();
+  constants = callee->run.areas.entry(kConstantArea);
   // The Splits of real numbers at the start, as their own shortcuts would do them.
   const Step* entry = program->steps;
   for (int splits = program->entry_splits; splits > 0; --splits) {
-    const Slot value = At(frame, entry->a.offset);
+    const Slot value = At(frame, entry->a.bits);
     if (!value.is_real()) break;
     Assign(At(frame, entry->destination), dimensionless);
     Assign(At(frame, entry[1].destination), value);
