@@ -3,6 +3,7 @@
 // The statements are rewritten where they stand while the graph is built. Nothing is moved, so
 // effects, errors, and the reads that they could affect all keep their order.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -183,9 +184,36 @@ class block_dag {
   int last_call_ = 0;
 };
 
+// Whether the DAG of a block may change anything in it. It can only where two atoms come to stand
+// for one value: a copy or a constant assigned, two computations of the same function, or a part
+// of a quantity that the block itself packs. Without any of these every operand is already the
+// best atom for its value, and no computation is met twice. A block of more repeatable calls than
+// this is simply taken to have them.
+constexpr std::size_t kMostScannedCalls = 32;
+
+bool MayShare(const Code& statements) {
+  std::array<const char*, kMostScannedCalls> functions;
+  std::size_t count = 0;
+  for (Statement statement : statements) {
+    if (statement.target != nullptr && statement.value->is_atom()) return true;
+    const asn_apply* call = as<asn_apply>(statement.value);
+    if (call == nullptr || !call->has(kCallRepeatable)) continue;
+    // A repeatable call is one of a function, and SameAtom tells functions apart by their names.
+    const char* name = as<asn_function>(call->head)->external_name;
+    if (call->calls(asn_op_uv) || count == functions.size() ||
+        std::ranges::find(functions.begin(), functions.begin() + count, name) !=
+            functions.begin() + count) {
+      return true;
+    }
+    functions[count++] = name;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ShareComputations(flow_graph& graph) {
+  if (std::ranges::none_of(graph.blocks, MayShare, &basic_block::statements)) return;
   block_dag dag(graph.NumberVariables());
   for (basic_block& block : graph.blocks) dag.BuildBlockDag(block.statements);
 }
