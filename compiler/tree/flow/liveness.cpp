@@ -23,6 +23,9 @@ Liveness::Liveness(flow_graph& graph, Readers readers) : graph_(graph), readers_
 
 void Liveness::FindCrossingVariables() {
   variables_.resize(graph_.NumberVariables());
+  // Nothing enters or leaves a lone block: every variable starts dead at its end, which a
+  // variable without a bit does as well as one with a bit.
+  if (graph_.size() == 1) return;
   for (int block = 0; block < graph_.size(); ++block) {
     for (Statement statement : graph_.blocks[block].statements) {
       ForEachUse(statement, [&](const asn_variable* read) {
