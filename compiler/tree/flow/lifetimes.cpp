@@ -1,5 +1,8 @@
 #include "compiler/tree/flow/lifetimes.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "compiler/tree/statements.h"
 
 namespace rekon {
@@ -32,18 +35,30 @@ void FindLifetimes(flow_graph& graph, std::vector<Lifetime>& lifetimes) {
 }
 
 void FindLifetimes(const ArenaVector<Statement>& code, std::vector<Lifetime>& lifetimes) {
-  VariableNumbering number;
-  for (Statement statement : code) number(statement);
-  lifetimes.assign(number.count(), Lifetime{});
+  // A variable is numbered where it is first met, as the graph would number it, and that is also
+  // where its lifetime starts: so one walk does both.
+  lifetimes.clear();
+  const std::uint64_t met = NewMark();
   // A label starts a block, and so does the statement after one that may jump and may go on.
   int position = 0;
   int block_start = 0;
+  const auto mention = [&](asn_variable* variable, bool assigns) {
+    if (std::exchange(variable->mark, met) != met) {
+      variable->number = static_cast<int>(lifetimes.size());
+      lifetimes.push_back({position, position, assigns && !variable->captured});
+    }
+    Lifetime& life = lifetimes[variable->number];
+    life.last = position;
+    life.is_temporary = life.is_temporary && life.first >= block_start;
+  };
   for (Statement statement : code) {
     if (statement.value->kind == NodeKind::kLabel) {
       block_start = position;
       continue;
     }
-    Mention(statement, position++, block_start, lifetimes);
+    ForEachUse(statement, [&](asn_variable* variable) { mention(variable, false); });
+    if (statement.target != nullptr) mention(statement.target, true);
+    ++position;
     if (!Has(statement, kCallNoReturn) && Has(statement, kCallEndsBlock)) block_start = position;
   }
 }
