@@ -20,12 +20,14 @@ constexpr int kMaxPasses = 16;
 constexpr int kInlineAllowance = 1000;
 constexpr int kInlineGrowth = 4;
 
-void OptimizeLambda(asn_lambda* lambda) {
+// With `analysed`, the last analysis has seen the code and its flags as they were when this round
+// of the flow passes started.
+void OptimizeLambda(asn_lambda* lambda, bool analysed) {
   flow_graph graph(lambda);
   PropagateReachingDefinitions(graph);
   PropagateCheckedUnits(graph);
   ShareComputations(graph);
-  PruneDeadAssignments(graph);
+  PruneDeadAssignments(graph, analysed && !current_compilation->changed);
   graph.generate();
 }
 
@@ -59,7 +61,11 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
     const bool propagated = std::exchange(changed, false);
     if (use_flow_graph) {
       settled = settled && !propagated && !refined;
-      if (!settled) ForEachLambda(root, OptimizeLambda);
+      // A refinement alone leaves the analysis as it was, before the flags of some calls changed.
+      const bool analysed = propagated || !refined;
+      if (!settled) {
+        ForEachLambda(root, [&](asn_lambda* lambda) { OptimizeLambda(lambda, analysed); });
+      }
       // Code is moved last, so that nothing is moved that would have gone away.
       if (!(propagated || changed) || pass == kMaxPasses - 1) ForEachLambda(root, HoistInLambda);
       settled = !changed;

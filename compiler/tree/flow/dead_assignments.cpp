@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -95,10 +96,39 @@ bool KeepForItsError(Statement statement, bool check_follows) {
   return true;
 }
 
+// Whether an analysis that has seen the code as it is has left nothing dead in it. The analysis
+// drops every droppable statement whose target nothing needed reads. In a lone block without
+// closures, where each variable that the block assigns is assigned once and read only after
+// that, whatever reads a target that is left follows its assignment, and so keeps it live.
+bool AnalysisLeftNothingDead(const flow_graph& graph) {
+  if (graph.size() != 1) return false;
+  const Code& statements = graph.blocks.front().statements;
+  const std::uint64_t unassigned = NewMark();
+  for (Statement statement : statements) {
+    if (statement.value->kind == NodeKind::kLambda) return false;
+    if (statement.target == nullptr) continue;
+    if (statement.target->assigned) return false;
+    statement.target->mark = unassigned;
+  }
+  const std::uint64_t assigned = NewMark();
+  for (Statement statement : statements) {
+    bool early = false;
+    ForEachOperand(statement, [&](asn* operand) {
+      const asn_variable* variable = as<asn_variable>(operand);
+      early = early || (variable != nullptr && variable->mark == unassigned);
+    });
+    if (early) return false;
+    if (statement.target != nullptr) statement.target->mark = assigned;
+  }
+  return true;
+}
+
 }  // namespace
 
-void PruneDeadAssignments(flow_graph& graph) {
+void PruneDeadAssignments(flow_graph& graph, bool analysed) {
   KeepCheckedStores(graph);
+  // What the checks keep only stays the more, so nothing that the analysis left becomes dead.
+  if (analysed && AnalysisLeftNothingDead(graph)) return;
   ScratchVector<Statement*> dead;
   bool kept = false;
   ForEachDeadAssignment(graph, [&](Statement& statement, bool check_follows) {

@@ -20,7 +20,8 @@ void PropagateCheckedUnits(flow_graph& graph);
 // Computes each value of a block once, and reads it from the variable that has held it longest.
 void ShareComputations(flow_graph& graph);
 
-void PruneDeadAssignments(flow_graph& graph);
+// With `analysed`, the last analysis has seen the code and the flags of its calls as they are now.
+void PruneDeadAssignments(flow_graph& graph, bool analysed);
 
 // Moves what is the same in every turn of a loop to its preheader, innermost loops first.
 void HoistInvariants(flow_graph& graph);
