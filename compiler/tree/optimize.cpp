@@ -7,6 +7,7 @@
 #include "compiler/tree/compilation.h"
 #include "compiler/tree/flow/passes.h"
 #include "compiler/tree/propagate.h"
+#include "compiler/tree/scratch.h"
 #include "compiler/tree/statements.h"
 #include "compiler/tree/unit_facts.h"
 
@@ -38,6 +39,42 @@ void HoistInLambda(asn_lambda* lambda) {
   graph.generate();
 }
 
+// Whether the code is straight: of one lambda, without labels and jumps, and without a variable
+// that is assigned more than once. Its propagation meets every definition before any use of it.
+bool IsStraight(const asn_lambda* root) {
+  return std::ranges::none_of(root->code, [](Statement statement) {
+    return statement.value->kind == NodeKind::kLambda ||
+           statement.value->kind == NodeKind::kLabel || JumpTarget(statement) != nullptr ||
+           (statement.target != nullptr && statement.target->assigned);
+  });
+}
+
+// Infers the units of straight code that the last propagation has left, after an analysis that
+// only dropped what nothing needed. True when propagating it again would find nothing: when no
+// statement copies an atom and inference finds what it found before that propagation.
+//
+// That propagation met each statement that is left in the form that it has now, after the same
+// statements that it follows now, and found nothing to do with it. What it read of a statement's
+// operands was the part that they hold, which it refined as it met their definitions; their
+// bound values, which only atoms would make worth taking and packings worth looking into, and
+// which come from the same definitions, of variables assigned once then as now; and their unit
+// facts. Only the facts are found again in between, and if they are the same, so is all it reads.
+bool InferUnitsOfStraightCode(asn_lambda* root) {
+  ScratchVector<std::pair<asn_variable*, UnitFact>> before;
+  for (Statement statement : root->code) {
+    if (statement.target == nullptr) continue;
+    if (statement.value->is_atom()) {
+      InferUnits(root);
+      return false;
+    }
+    before.emplace_back(statement.target, statement.target->unit_fact);
+  }
+  InferUnits(root);
+  return std::ranges::all_of(before, [](const std::pair<asn_variable*, UnitFact>& fact) {
+    return fact.first->unit_fact == fact.second;
+  });
+}
+
 }  // namespace
 
 void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
@@ -48,15 +85,28 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
   bool& changed = current_compilation->changed;
   bool& refined = current_compilation->refined;
   AnalyzeTree(root);
+  // Whether the first propagation meets straight code.
+  const bool straight = IsStraight(root);
   // Whether the flow passes have found nothing to do in the code as it stands, with what is known
   // of it. They read nothing else, so run again they would find nothing again.
   bool settled = false;
+  // Whether the flow passes of the last pass changed the code.
+  bool flow_changed = false;
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     changed = refined = false;
-    InferUnits(root);
-    // The code that a jump on a constant skips outlives the first pass. The functions that it
-    // calls may be known only after the flow passes, and its wrong argument counts still count.
-    PropagateAndInline(root, inline_budget, pass > 1);
+    bool propagated_already = false;
+    if (pass == 2 && straight && !flow_changed && IsStraight(root)) {
+      propagated_already = InferUnitsOfStraightCode(root);
+    } else {
+      InferUnits(root);
+    }
+    if (propagated_already) {
+      root->size = static_cast<int>(root->code.size());  // As the propagation would count it.
+    } else {
+      // The code that a jump on a constant skips outlives the first pass. The functions that it
+      // calls may be known only after the flow passes, and its wrong argument counts still count.
+      PropagateAndInline(root, inline_budget, pass > 1);
+    }
     if (changed) AnalyzeTree(root);
     const bool propagated = std::exchange(changed, false);
     if (use_flow_graph) {
@@ -70,6 +120,7 @@ void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
       if (!(propagated || changed) || pass == kMaxPasses - 1) ForEachLambda(root, HoistInLambda);
       settled = !changed;
     }
+    flow_changed = changed;
     if (!(propagated || changed)) break;
     // What the propagation changed has been analysed already, and the analysis of code that has not
     // changed since would be the same.
