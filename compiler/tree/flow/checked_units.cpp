@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,9 +22,36 @@ asn* MeasureOf(asn* value) {
   return first != nullptr && !unit_is_of_zero(first) ? check->args[0] : nullptr;
 }
 
+// Whether some statement reads a unit after a check has found what it is, which the pass needs in
+// order to do anything. The walk follows the pass's own, with a mark in place of its findings.
+bool ReadsACheckedUnit(const flow_graph& graph) {
+  const std::uint64_t unpacked = NewMark();
+  const std::uint64_t checked = NewMark();
+  for (const basic_block& block : graph.blocks) {
+    for (Statement statement : block.statements) {
+      bool reads = false;
+      ForEachOperand(statement, [&](asn* operand) {
+        const asn_variable* variable = as<asn_variable>(operand);
+        reads = reads || (variable != nullptr && variable->mark == checked);
+      });
+      if (reads) return true;
+      asn_variable* target = statement.target;
+      if (target != nullptr && !target->assigned && MatchApplyOf(asn_op_unit_of, statement.value)) {
+        target->mark = unpacked;
+      } else if (MeasureOf(statement.value) != nullptr) {
+        ForEachUse(statement, [&](asn_variable* variable) {
+          if (variable->mark == unpacked) variable->mark = checked;
+        });
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void PropagateCheckedUnits(flow_graph& graph) {
+  if (!ReadsACheckedUnit(graph)) return;
   // The unit of zero passes every check, so only units that were unpacked from a value are
   // followed.
   struct Finding {
