@@ -1,10 +1,12 @@
 #include "compiler/tree/optimize.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "compiler/tree/analyze.h"
 #include "compiler/tree/compilation.h"
+#include "compiler/tree/flow/jumps.h"
 #include "compiler/tree/flow/passes.h"
 #include "compiler/tree/propagate.h"
 #include "compiler/tree/scratch.h"
@@ -21,9 +23,27 @@ constexpr int kMaxPasses = 16;
 constexpr int kInlineAllowance = 1000;
 constexpr int kInlineGrowth = 4;
 
+// Whether the flow passes would leave the code of a lambda as it is, once it is tidy. Code without
+// labels is tidied here as its graph would tidy it; if it is then one block, each pass is asked of
+// it, and the graph, which would give the code back as it was, is not made.
+bool FlowLeavesAsItIs(asn_lambda* lambda, bool analysed) {
+  const auto is_label = [](Statement s) { return s.value->kind == NodeKind::kLabel; };
+  if (std::ranges::any_of(lambda->code, is_label)) return false;
+  TidyJumps(lambda);
+  const std::span<const Statement> code(lambda->code);
+  const auto ends_block = [](Statement s) {
+    return !Has(s, kCallNoReturn) && Has(s, kCallEndsBlock);
+  };
+  // The reaching definitions of a lone block are left to its DAG.
+  return std::ranges::none_of(code, ends_block) && !MayPropagateCheckedUnits(code) &&
+         !MayShareComputations(code) &&
+         !MayPruneDeadAssignments(code, analysed && !current_compilation->changed);
+}
+
 // With `analysed`, the last analysis has seen the code and its flags as they were when this round
 // of the flow passes started.
 void OptimizeLambda(asn_lambda* lambda, bool analysed) {
+  if (FlowLeavesAsItIs(lambda, analysed)) return;
   flow_graph graph(lambda);
   PropagateReachingDefinitions(graph);
   PropagateCheckedUnits(graph);

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "compiler/tree/compilation.h"
@@ -191,7 +192,7 @@ class block_dag {
 // this is simply taken to have them.
 constexpr std::size_t kMostScannedCalls = 32;
 
-bool MayShare(const Code& statements) {
+bool MayShare(std::span<const Statement> statements) {
   std::array<const char*, kMostScannedCalls> functions;
   std::size_t count = 0;
   for (Statement statement : statements) {
@@ -212,8 +213,11 @@ bool MayShare(const Code& statements) {
 
 }  // namespace
 
+bool MayShareComputations(std::span<const Statement> block) { return MayShare(block); }
+
 void ShareComputations(flow_graph& graph) {
-  if (std::ranges::none_of(graph.blocks, MayShare, &basic_block::statements)) return;
+  const auto may_share = [](const basic_block& block) { return MayShare(block.statements); };
+  if (std::ranges::none_of(graph.blocks, may_share)) return;
   block_dag dag(graph.NumberVariables());
   for (basic_block& block : graph.blocks) dag.BuildBlockDag(block.statements);
 }

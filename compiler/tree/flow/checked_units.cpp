@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,36 +23,49 @@ asn* MeasureOf(asn* value) {
   return first != nullptr && !unit_is_of_zero(first) ? check->args[0] : nullptr;
 }
 
-// Whether some statement reads a unit after a check has found what it is, which the pass needs in
-// order to do anything. The walk follows the pass's own, with a mark in place of its findings.
-bool ReadsACheckedUnit(const flow_graph& graph) {
-  const std::uint64_t unpacked = NewMark();
-  const std::uint64_t checked = NewMark();
-  for (const basic_block& block : graph.blocks) {
-    for (Statement statement : block.statements) {
-      bool reads = false;
-      ForEachOperand(statement, [&](asn* operand) {
-        const asn_variable* variable = as<asn_variable>(operand);
-        reads = reads || (variable != nullptr && variable->mark == checked);
+// Finds whether some statement reads a unit after a check has found what it is, which the pass
+// needs in order to do anything. It is shown the statements in the pass's own order, and follows
+// the pass with a mark in place of its findings.
+class CheckedUnitScan {
+ public:
+  // True once a statement reads a unit that a check has found.
+  bool reads_checked_unit(Statement statement) {
+    bool reads = false;
+    ForEachOperand(statement, [&](asn* operand) {
+      const asn_variable* variable = as<asn_variable>(operand);
+      reads = reads || (variable != nullptr && variable->mark == checked_);
+    });
+    if (reads) return true;
+    asn_variable* target = statement.target;
+    if (target != nullptr && !target->assigned && MatchApplyOf(asn_op_unit_of, statement.value)) {
+      target->mark = unpacked_;
+    } else if (MeasureOf(statement.value) != nullptr) {
+      ForEachUse(statement, [&](asn_variable* variable) {
+        if (variable->mark == unpacked_) variable->mark = checked_;
       });
-      if (reads) return true;
-      asn_variable* target = statement.target;
-      if (target != nullptr && !target->assigned && MatchApplyOf(asn_op_unit_of, statement.value)) {
-        target->mark = unpacked;
-      } else if (MeasureOf(statement.value) != nullptr) {
-        ForEachUse(statement, [&](asn_variable* variable) {
-          if (variable->mark == unpacked) variable->mark = checked;
-        });
-      }
     }
+    return false;
   }
-  return false;
-}
+
+ private:
+  std::uint64_t unpacked_ = NewMark();
+  std::uint64_t checked_ = NewMark();
+};
 
 }  // namespace
 
+bool MayPropagateCheckedUnits(std::span<const Statement> block) {
+  CheckedUnitScan scan;
+  return std::ranges::any_of(block, [&](Statement s) { return scan.reads_checked_unit(s); });
+}
+
 void PropagateCheckedUnits(flow_graph& graph) {
-  if (!ReadsACheckedUnit(graph)) return;
+  CheckedUnitScan scan;
+  const auto reads = [&](Statement statement) { return scan.reads_checked_unit(statement); };
+  const auto block_reads = [&](const basic_block& block) {
+    return std::ranges::any_of(block.statements, reads);
+  };
+  if (std::ranges::none_of(graph.blocks, block_reads)) return;
   // The unit of zero passes every check, so only units that were unpacked from a value are
   // followed.
   struct Finding {

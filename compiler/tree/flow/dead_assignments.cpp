@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -100,9 +101,7 @@ bool KeepForItsError(Statement statement, bool check_follows) {
 // drops every droppable statement whose target nothing needed reads. In a lone block without
 // closures, where each variable that the block assigns is assigned once and read only after
 // that, whatever reads a target that is left follows its assignment, and so keeps it live.
-bool AnalysisLeftNothingDead(const flow_graph& graph) {
-  if (graph.size() != 1) return false;
-  const Code& statements = graph.blocks.front().statements;
+bool AnalysisLeftNothingDead(std::span<const Statement> statements) {
   const std::uint64_t unassigned = NewMark();
   for (Statement statement : statements) {
     if (statement.value->kind == NodeKind::kLambda) return false;
@@ -125,10 +124,20 @@ bool AnalysisLeftNothingDead(const flow_graph& graph) {
 
 }  // namespace
 
+bool MayPruneDeadAssignments(std::span<const Statement> block, bool analysed) {
+  const auto checks_store = [](Statement statement) {
+    const asn_apply* check = MatchApplyOf(asn_op_setArefDims, statement.value);
+    return check != nullptr && check->args.size() == 3;
+  };
+  return std::ranges::any_of(block, checks_store) || !analysed || !AnalysisLeftNothingDead(block);
+}
+
 void PruneDeadAssignments(flow_graph& graph, bool analysed) {
   KeepCheckedStores(graph);
   // What the checks keep only stays the more, so nothing that the analysis left becomes dead.
-  if (analysed && AnalysisLeftNothingDead(graph)) return;
+  if (analysed && graph.size() == 1 && AnalysisLeftNothingDead(graph.blocks.front().statements)) {
+    return;
+  }
   ScratchVector<Statement*> dead;
   bool kept = false;
   ForEachDeadAssignment(graph, [&](Statement& statement, bool check_follows) {

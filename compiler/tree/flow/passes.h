@@ -5,6 +5,8 @@
 // All of them take a volatile variable to be read and assigned by any call that runs compiled code.
 #pragma once
 
+#include <span>
+
 #include "compiler/tree/flow/flow_graph.h"
 
 namespace rekon {
@@ -33,5 +35,11 @@ void CoalesceCopies(flow_graph& graph);
 // Moves a copy at the end of a loop, which only the code after the loop reads, out to there. The
 // value of a loop would otherwise be a second name for an array that the next turn stores into.
 void SinkLoopResults(flow_graph& graph);
+
+// Whether the pass of the same name may change the code of a lambda that is one block, which the
+// graph would not change before it. False when the pass is known to leave such code as it is.
+bool MayPropagateCheckedUnits(std::span<const Statement> block);
+bool MayShareComputations(std::span<const Statement> block);
+bool MayPruneDeadAssignments(std::span<const Statement> block, bool analysed);
 
 }  // namespace rekon
