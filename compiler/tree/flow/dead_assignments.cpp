@@ -102,22 +102,20 @@ bool KeepForItsError(Statement statement, bool check_follows) {
 // closures, where each variable that the block assigns is assigned once and read only after
 // that, whatever reads a target that is left follows its assignment, and so keeps it live.
 bool AnalysisLeftNothingDead(std::span<const Statement> statements) {
-  const std::uint64_t unassigned = NewMark();
-  for (Statement statement : statements) {
-    if (statement.value->kind == NodeKind::kLambda) return false;
-    if (statement.target == nullptr) continue;
-    if (statement.target->assigned) return false;
-    statement.target->mark = unassigned;
-  }
+  // A variable is marked as read where it is read before any assignment, and as assigned where it
+  // is assigned; an assignment that finds it read comes too late.
+  const std::uint64_t read = NewMark();
   const std::uint64_t assigned = NewMark();
   for (Statement statement : statements) {
-    bool early = false;
+    if (statement.value->kind == NodeKind::kLambda) return false;
     ForEachOperand(statement, [&](asn* operand) {
-      const asn_variable* variable = as<asn_variable>(operand);
-      early = early || (variable != nullptr && variable->mark == unassigned);
+      asn_variable* variable = as<asn_variable>(operand);
+      if (variable != nullptr && variable->mark != assigned) variable->mark = read;
     });
-    if (early) return false;
-    if (statement.target != nullptr) statement.target->mark = assigned;
+    asn_variable* target = statement.target;
+    if (target == nullptr) continue;
+    if (target->assigned || target->mark == read) return false;
+    target->mark = assigned;
   }
   return true;
 }
