@@ -1,5 +1,6 @@
 #include "compiler/tree/unit_facts.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "compiler/tree/fold.h"
@@ -117,7 +118,25 @@ void InferUnits(asn_lambda* root) {
   definitions.reserve(root->code.size());  // Most of the code is the root's.
   // The lambdas, each with what one of its returns gives back.
   ScratchVector<std::pair<asn_lambda*, asn*>> returns;
+  // Whether the code is one lambda whose units are each defined once, from units defined before.
+  // A unit's fact comes from the facts of the operands of its definition, and from no lambda's
+  // result, as there is no other lambda. So the first round meets every operand settled, and finds
+  // what any later round would find again. A unit is marked where a definition reads it before its
+  // own definition, and where that comes.
+  bool ordered = true;
+  const std::uint64_t read = NewMark();
+  const std::uint64_t defined = NewMark();
+  const auto order = [&](Statement definition) {
+    ForEachOperand(definition, [&](asn* operand) {
+      asn_variable* variable = as<asn_variable>(operand);
+      if (variable != nullptr && variable->mark != defined) variable->mark = read;
+    });
+    asn_variable* target = definition.target;
+    ordered = target->mark != read && target->mark != defined;
+    target->mark = defined;
+  };
   ForEachLambda(root, [&](asn_lambda* lambda) {
+    ordered = ordered && lambda == root;
     lambda->result_unit = lambda->units_off ? kUnknown : kUnreached;
     for (Statement statement : lambda->code) {
       const asn_apply* exit = MatchApplyOf(asn_op_return, statement.value);
@@ -125,7 +144,9 @@ void InferUnits(asn_lambda* root) {
       if (statement.target == nullptr) continue;
       const bool is_unit = statement.target->holds == Part::kUnit;
       statement.target->unit_fact = is_unit ? kUnreached : kUnknown;
-      if (is_unit) definitions.push_back(statement);
+      if (!is_unit) continue;
+      definitions.push_back(statement);
+      if (ordered) order(statement);
     }
   });
 
@@ -145,7 +166,7 @@ void InferUnits(asn_lambda* root) {
       lambda->result_unit = IsDimensionless(after) ? after : kUnknown;
       settled = settled && lambda->result_unit == before;
     }
-    if (settled) return;
+    if (settled || ordered) return;
   }
   for (Statement statement : definitions) statement.target->unit_fact = kUnknown;
   for (auto [lambda, returned] : returns) lambda->result_unit = kUnknown;
