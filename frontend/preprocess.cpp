@@ -30,6 +30,28 @@ PPNodeStateRef makeState(Arguments&&... arguments) {
   return PPNodeStateRef(new State(std::forward<Arguments>(arguments)...));
 }
 
+// Tells the processor what the walk over the tree of `request` would.
+void walk(BlockArena& arena, srkComputeRequest* request, CProcessor& processor) {
+  const auto flat = flatRequest(request);
+  if (!flat) {
+    if (AnyvalAST* tree = requestToAST(arena, request)) CRequestWalker().request(tree, processor);
+    return;
+  }
+  const auto [first, second] = flat->parts;
+  switch (flat->type) {
+    case CRequestWalker::DEF:
+      return processor.define(first, second);
+    case CRequestWalker::GLOBDEF:
+      return processor.globalDefine(first, second);
+    case CRequestWalker::EVAL:
+      return processor.evaluate(first);
+    case CRequestWalker::LIST:
+      return processor.expression();
+    default:
+      return;  // A placeholder or a unit modification tells it nothing.
+  }
+}
+
 PPNodeStateRef makeNodeState(PPNode& node, const CProcessor& processor) {
   srkComputeRequest* request = processor.request();
   switch (processor.kind()) {
@@ -58,9 +80,7 @@ PPNodeStateRef preprocessNode(PPNode& node, srkComputeRequest* request) {
     // the request it gave.
     const Handle<srkComputeRequest> made(regrouped != request ? regrouped : nullptr);
     CProcessor processor(node, regrouped);
-    if (AnyvalAST* tree = requestToAST(arena, regrouped)) {
-      CRequestWalker().request(tree, processor);
-    }
+    walk(arena, regrouped, processor);
     return makeNodeState(node, processor);
   } catch (const PPError& error) {
     return makeState<PPNS_Error>(node, aError::mk(alloc, error.name()));

@@ -1,6 +1,10 @@
 #include "frontend/request_tree.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
+#include <optional>
+#include <span>
 
 #include "CRequestWalkerTokenTypes.hpp"
 #include "frontend/identifiers.h"
@@ -112,23 +116,52 @@ AnyvalAST* treeOf(BlockArena& arena, sAnyval* value, ListRole role, int depth) {
   return root;
 }
 
-AnyvalAST* rootOver(BlockArena& arena, int type, std::initializer_list<sAnyval*> parts) {
-  AnyvalAST* root = arena.make(type);
-  Children children(root);
-  for (sAnyval* part : parts) children.append(elementTree(arena, part, ListRole::kCall, 1));
-  return root;
-}
+// The root of the tree of a request, and the parts under it. A bare form has no root of its own:
+// its tree is that of the form, which is the one part.
+struct Root {
+  static constexpr int kBare = 0;  // No token is 0.
 
-AnyvalAST* regionToAST(BlockArena& arena, sAnyval* form) {
+  int type;
+  std::array<sAnyval*, 2> parts{};
+  std::size_t count = 0;
+
+  std::span<sAnyval* const> elements() const { return {parts.data(), count}; }
+};
+
+Root regionRoot(sAnyval* form) {
   if (const auto parts = elementsOf<3>(form)) {
     const auto [head, lhs, rhs] = *parts;
-    if (is_named(head, define_STRING)) return rootOver(arena, Token::DEF, {lhs, rhs});
-    if (is_named(head, GLOBEQ_STRING)) return rootOver(arena, Token::GLOBDEF, {lhs, rhs});
+    if (is_named(head, define_STRING)) return {Token::DEF, {lhs, rhs}, 2};
+    if (is_named(head, GLOBEQ_STRING)) return {Token::GLOBDEF, {lhs, rhs}, 2};
   } else if (const auto parts = elementsOf<2>(form)) {
     const auto [head, expression] = *parts;
-    if (is_named(head, EVAL_STRING)) return rootOver(arena, Token::EVAL, {expression});
+    if (is_named(head, EVAL_STRING)) return {Token::EVAL, {expression}, 1};
   }
-  return valueToAST(arena, form);
+  return {Root::kBare, {form}, 1};
+}
+
+// None when the request lacks its content.
+std::optional<Root> rootOf(const srkComputeRequest* request) {
+  switch (request->_compute_request_type) {
+    case _Eval:
+      if (request->_anyval == nullptr) return std::nullopt;
+      return regionRoot(request->_anyval);
+    case _Define:
+      if (request->_defn == nullptr) return std::nullopt;
+      return Root{Token::DEF, {request->_defn->_lhs, request->_defn->_source_value}, 2};
+    case _unit_modify:
+      if (request->_unit_value == nullptr) return std::nullopt;
+      return Root{Token::UNIT_MODIFY};
+    case _Placeholder:
+      return Root{Token::PLACEHOLDER};
+  }
+  return std::nullopt;
+}
+
+// Whether the tree of a part under the root is a single atom, which the walk gives back as it is.
+bool isAtomPart(sAnyval* part) {
+  auto* list = as<sList>(part);
+  return list != nullptr ? isInert(list, ListRole::kCall, 1) : part != nullptr;
 }
 
 }  // namespace
@@ -151,18 +184,27 @@ AnyvalAST* valueToAST(BlockArena& arena, sAnyval* value) {
 }
 
 AnyvalAST* requestToAST(BlockArena& arena, const srkComputeRequest* request) {
-  switch (request->_compute_request_type) {
-    case _Eval:
-      return request->_anyval != nullptr ? regionToAST(arena, request->_anyval) : nullptr;
-    case _Define:
-      if (request->_defn == nullptr) return nullptr;
-      return rootOver(arena, Token::DEF, {request->_defn->_lhs, request->_defn->_source_value});
-    case _unit_modify:
-      return request->_unit_value != nullptr ? arena.make(Token::UNIT_MODIFY) : nullptr;
-    case _Placeholder:
-      return arena.make(Token::PLACEHOLDER);
+  const auto root = rootOf(request);
+  if (!root) return nullptr;
+  if (root->type == Root::kBare) return valueToAST(arena, root->parts[0]);
+  AnyvalAST* tree = arena.make(root->type);
+  Children children(tree);
+  for (sAnyval* part : root->elements()) {
+    children.append(elementTree(arena, part, ListRole::kCall, 1));
   }
-  return nullptr;
+  return tree;
+}
+
+std::optional<FlatRequest> flatRequest(const srkComputeRequest* request) {
+  const auto root = rootOf(request);
+  if (!root) return std::nullopt;
+  if (root->type == Root::kBare) {
+    auto* list = as<sList>(root->parts[0]);
+    if (list == nullptr || !isInert(list, ListRole::kCall, 0)) return std::nullopt;
+    return FlatRequest{Token::LIST, root->parts};
+  }
+  if (!std::ranges::all_of(root->elements(), isAtomPart)) return std::nullopt;
+  return FlatRequest{root->type, root->parts};
 }
 
 }  // namespace rekon

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <antlr/BaseAST.hpp>
+#include <array>
 #include <cstddef>
 #include <memory_resource>
+#include <optional>
 #include <string>
 
 #include "interfaces/server.h"
@@ -79,5 +81,16 @@ AnyvalAST* valueToAST(BlockArena& arena, sAnyval* value);
 
 // Null when the request lacks its content.
 AnyvalAST* requestToAST(BlockArena& arena, const srkComputeRequest* request);
+
+// A request whose tree would hold nothing that the walk looks into: its root, when it has one, is
+// over atoms only, and a bare list is inert. The walk would give back each part as it is, and its
+// root alone decides what the processor is told, so such a request needs neither tree nor walk.
+struct FlatRequest {
+  int type;  // Of the root: DEF, GLOBDEF, EVAL, PLACEHOLDER, UNIT_MODIFY, or LIST for a bare list.
+  std::array<sAnyval*, 2> parts;  // As many as the root has; a bare list is the first.
+};
+
+// None for any other request, and for one that lacks its content.
+std::optional<FlatRequest> flatRequest(const srkComputeRequest* request);
 
 }  // namespace rekon

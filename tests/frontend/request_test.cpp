@@ -25,6 +25,13 @@ TEST(Requests, PlainRegionsBecomeOneRequest) {
       {"(-DEFINE _FONT_3_WRITEPRN (-lambda (a b) M))", "(_FONT_3_WRITEPRN a b M)"},
       {"(-DEFINE writeprn (-lambda (f) M))", "(-DEFINE writeprn (-lambda (f) M))"},
       {"(-DEFINE WRITEPRN M)", "(-DEFINE WRITEPRN M)"},
+      {"(-DEFINE x (-plus (-mult y 1.0001) 1))", "(-DEFINE x (-plus (-mult y 1.0001) 1))"},
+      {"(-DEFINE Given Find)", "(-DEFINE Given Find)"},
+      {"(-DEFINE (-LTHAN a) -lambda)", "(-DEFINE (-LTHAN a) -lambda)"},
+      {"(-EVAL (g (h -EQUALS Given) Find))", "(g (h -EQUALS Given) Find)"},
+      {"(-EVAL ((-lambda (x) x) 1))", "((-lambda (x) x) 1)"},
+      {"(f (g x) 1)", "-PLACEHOLDER"},
+      {"(f (-lambda (x) x))", "-PLACEHOLDER"},
   };
   for (const auto& [text, sent] : cases) {
     EXPECT_THAT(RecordedDocument({text}).sent(), ElementsAre(sent)) << text;
