@@ -8,10 +8,10 @@
 namespace rekon {
 
 std::optional<double> parse_decimal(std::string_view text) {
+  // "inf" and "nan" are no numbers here.
+  if (!starts_like_decimal(text)) return std::nullopt;
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
-  // "inf" and "nan" are no numbers here.
-  if (text.empty() || !(text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
 
   double magnitude = 0;
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), magnitude);

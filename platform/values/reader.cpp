@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,20 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
 bool is_blank(char c) { return kClasses[static_cast<unsigned char>(c)] == kBlank; }
 bool ends_word(char c) { return kClasses[static_cast<unsigned char>(c)] != kWordChar; }
 
+// Without the suffix of an imaginary number.
+std::string_view digits_of(std::string_view word) {
+  return word.substr(0, word.size() - word.ends_with('i'));
+}
+
+// Whether `word` may be read as a number, and so be one that is too large.
+bool may_be_number(std::string_view word) { return starts_like_decimal(digits_of(word)); }
+
+// A number without an exponent and of no more than 300 digits is never too large.
+bool is_short_number(std::string_view word) {
+  return word.size() <= 300 &&
+         std::ranges::none_of(word, [](char c) { return c == 'e' || c == 'E'; });
+}
+
 // Unwinds the lists that are open when one lies too deep.
 struct TooDeep {};
 
@@ -51,9 +66,9 @@ sAnyval* Reader::next() {
   }
   if (!skip_blanks()) return nullptr;
   form_start_ = at_;
-  sAnyval* form;
+  sAnyval* form = &kChecked;
   try {
-    form = read_form(0);
+    if (making_ || !pass_over_plain_list()) form = read_form(0);
   } catch (TooDeep) {
     pass_over_form();
     form = making_ ? aError::mk(gc_, "nested too deeply", tag_at(form_start_)) : &kChecked;
@@ -142,6 +157,42 @@ sAnyval* Reader::read_list(int depth) {
   return making_ ? aPair::mk(gc_, items.cells()->_hd, second) : &kChecked;
 }
 
+// Most lists of a document hold only lists, words and comments. Such a list has no error that its
+// brackets do not show, unless one of its words is a dot or a number that may be too large, and
+// one pass over its characters checks it as reading would, however deep it is. Any other list is
+// left to `read_form`, which also says where it is wrong.
+bool Reader::pass_over_plain_list() {
+  if (text_[at_] != '(' || percent_words_) return false;
+  const std::size_t size = text_.size();
+  const char* const text = text_.data();
+  std::size_t at = at_;
+  int depth = 0;
+  do {
+    const char c = text[at];
+    if (c == '(') {
+      ++depth;
+      ++at;
+    } else if (c == ')') {
+      --depth;
+      ++at;
+    } else if (is_blank(c)) {
+      ++at;
+    } else if (c == ';') {
+      at = std::min(text_.find('\n', at), size);
+    } else if (c == '"') {
+      return false;
+    } else {
+      const std::size_t end = word_end(at);
+      const std::string_view word = text_.substr(at, end - at);
+      if (word == "." || (may_be_number(word) && !is_short_number(word))) return false;
+      at = end;
+    }
+  } while (depth > 0 && at < size);
+  if (depth > 0) return false;
+  at_ = at;
+  return true;
+}
+
 bool Reader::at_dot() const {
   return text_[at_] == '.' && (at_ + 1 == text_.size() || ends_word(text_[at_ + 1]));
 }
@@ -152,17 +203,14 @@ sAnyval* Reader::read_atom() {
   at_ = word_end(start);
   const std::string_view word = text_.substr(start, at_ - start);
 
-  // A form that is only checked needs no number's value, only to know that it is not too large,
-  // which one without an exponent and of no more than 300 digits never is.
-  if (!making_ && !percent_words_ && word.size() <= 300 &&
-      std::ranges::none_of(word, [](char c) { return c == 'e' || c == 'E'; })) {
-    return &kChecked;
-  }
-  const bool imaginary = word.ends_with('i');
-  if (const auto x = parse_decimal(word.substr(0, word.size() - imaginary))) {
+  // A form that is only checked needs no number's value, only to know that it is not too large.
+  if (!making_ && !percent_words_ && is_short_number(word)) return &kChecked;
+  const std::optional<double> x =
+      may_be_number(word) ? parse_decimal(digits_of(word)) : std::nullopt;
+  if (x) {
     if (std::isinf(*x)) fail("the number is too large", start);
     if (!making_) return &kChecked;
-    return imaginary ? make_number(gc_, 0, *x) : make_number(gc_, *x);
+    return word.ends_with('i') ? make_number(gc_, 0, *x) : make_number(gc_, *x);
   }
   if (percent_words_ && word.size() > 1 && word[0] == '%') {
     sAnyval* value = percent_words_(word.substr(1));

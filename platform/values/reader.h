@@ -51,6 +51,7 @@ class Reader {
   bool skip_blanks();                            // False at the end of the text.
   std::size_t word_end(std::size_t from) const;  // Where the word that starts at `from` ends.
   bool at_dot() const;
+  bool pass_over_plain_list();  // False, having moved nowhere, for a list that it leaves alone.
   sAnyval* read_form(int depth);
   sAnyval* read_list(int depth);
   sAnyval* read_atom();

@@ -111,12 +111,22 @@ TEST(Reader, ChecksAFormAsItReadsIt) {
       "1" + std::string(299, '0'),
       std::string(309, '9') + " x",
       "(" + std::string(300, '9') + "." + std::string(400, '9') + ")",
-      std::string(Reader::kMaxNesting + 1, '(') + std::string(Reader::kMaxNesting + 1, ')') + " z"};
-  constexpr std::string_view kAlphabet = "(((  ))).\"\\;1e-a\n@";
+      std::string(Reader::kMaxNesting + 1, '(') + std::string(Reader::kMaxNesting + 1, ')') + " z",
+      "(a (b ; c)\n 1.5) -e +e5 .e1 .. x. 2i) (",
+      "((a)\n(b . c))",
+      std::string(40, '(') + "a" + std::string(40, ')'),
+      std::string(30, '(') + "-1E999i" + std::string(30, ')'),
+      "(x 1" + std::string(300, '0') + ")",
+      "(x " + std::string(301, 'a') + ")"};
+  // The second alphabet makes longer texts, mostly of lists of words and numbers.
+  constexpr std::string_view kAlphabets[] = {"(((  ))).\"\\;1e-a\n@", "((  ))..;\n1eEi+-ab"};
   std::mt19937 random(2);
-  for (int round = 0; round < 3000; ++round) {
-    std::string& text = texts.emplace_back(random() % 14, ' ');
-    for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
+  for (const std::size_t longest : {13, 40}) {
+    const std::string_view alphabet = kAlphabets[longest > 13];
+    for (int round = 0; round < 3000; ++round) {
+      std::string& text = texts.emplace_back(random() % (longest + 1), ' ');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+    }
   }
   for (const std::string& text : texts) {
     EXPECT_EQ(pass_over_all(text, true), pass_over_all(text, false)) << text;
