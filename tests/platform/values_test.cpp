@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
+#include <charconv>
+#include <cstdint>
 #include <map>
 #include <random>
 
 #include "platform/values/cells.h"
+#include "platform/values/decimal.h"
 #include "platform/values/float_guard.h"
 #include "platform/values/machine_stack.h"
 #include "platform/values/numbers.h"
@@ -167,6 +171,25 @@ TEST(Texts, EndAtTheirFirstNulWhetherOrNotTheLengthCountsIt) {
   EXPECT_EQ((string_val{"", 1}).text(), "");
 }
 
+// Whatever else has been shared since, a shared text has its own spelling, and one just shared is
+// made only once.
+TEST(Texts, ASharedTextIsSpelledAsAskedAndMadeOnceWhileItIsRecent) {
+  using namespace std::string_literals;
+  std::vector<std::string> spellings = {"", "a", "ab", "ba", "a\0b"s};
+  for (int i = 0; i < 5000; ++i) spellings.push_back("x" + std::to_string(i));
+  for (const std::string& spelling : spellings) {
+    const std::string_view text = spelling;
+    sString* const made = aString::shared(gc(), text);
+    EXPECT_EQ(made->text(), text.substr(0, text.find('\0'))) << spelling;
+    if (text.find('\0') == text.npos) {
+      EXPECT_EQ(aString::shared(gc(), text), made) << spelling;
+    }
+  }
+  for (const std::string& spelling : spellings) {
+    EXPECT_EQ(aString::shared(gc(), spelling)->text(), spelling.substr(0, spelling.find('\0')));
+  }
+}
+
 TEST(Numbers, NonintSaysWhatIsWrong) {
   const std::pair<double, IntegerTest> cases[] = {{-7, kInteger},
                                                   {2.99999999999, kInteger},
@@ -177,6 +200,28 @@ TEST(Numbers, NonintSaysWhatIsWrong) {
                                                   {std::nan(""), kNotInteger}};
   for (const auto& [x, answer] : cases) EXPECT_EQ(nonint(x), answer) << x;
   EXPECT_EQ(nonint(nullptr, make_number(gc(), 2, 1e-9)), kNotInteger);
+}
+
+// Numbers of every length, with and without a point and a sign, come to the nearest double, the
+// one that a correctly rounding conversion of the whole text gives.
+TEST(Numbers, DecimalsComeToTheNearestDouble) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 20'000; ++round) {
+    std::string digits(1 + random() % 18, '0');
+    for (char& c : digits) c = static_cast<char>('0' + random() % 10);
+    if (random() % 4 != 0) digits.insert(random() % (digits.size() + 1), ".");
+    double nearest = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), nearest);
+    const bool negative = random() % 2 != 0;
+    const auto x = parse_decimal((negative ? "-" : "") + digits);
+    ASSERT_TRUE(x.has_value()) << digits;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*x),
+              std::bit_cast<std::uint64_t>(negative ? -nearest : nearest))
+        << digits;
+  }
+  for (const char* text : {".", "-.", "1..2", "1.2.", "2x", "1e", "+-1"}) {
+    EXPECT_FALSE(parse_decimal(text).has_value()) << text;
+  }
 }
 
 TEST(Failures, BecomeErrorValues) {
