@@ -2,7 +2,7 @@
 
 #include <array>
 #include <climits>
-#include <functional>
+#include <cstdint>
 
 #include "platform/values/cells.h"
 #include "platform/values/chains.h"
@@ -38,10 +38,23 @@ sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, LocationTag tag) {
 }
 
 // The same few names are spelled over and over, by documents and by the compiler.
+//
+// Each text made lately keeps its hash beside it, so that a text that is not there is told from
+// the one in its place without a look at that, which lies anywhere in the heap. A hash is less than
+// any address, and so keeps nothing alive.
 sString* aString::shared(IovAllocator* gc, std::string_view text) {
-  static constinit std::array<sString*, 512> recent{};
-  sString*& made = recent[std::hash<std::string_view>()(text) % recent.size()];
-  if (made == nullptr || made->text() != text) made = mk(gc, text);
+  static constexpr std::size_t kSize = 512;
+  static constinit std::array<sString*, kSize> recent{};
+  static constinit std::array<std::uint32_t, kSize> hashes{};
+  // FNV-1a, whose few steps for each character suit the short names it is mostly given.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  const std::size_t slot = hash % kSize;
+  sString*& made = recent[slot];
+  if (made == nullptr || hashes[slot] != hash || made->text() != text) {
+    made = mk(gc, text);
+    hashes[slot] = hash;
+  }
   return made;
 }
 
