@@ -39,7 +39,9 @@ Reach PPNode::update(srkComputeRequest* request) {
 }
 
 Reach PPNode::reprocess() {
-  const auto old = std::exchange(state_, preprocessNode(*this, request_.get()));
+  srkComputeRequest* kept = request_.get();
+  const auto old = std::exchange(state_, preprocessNode(*this, kept, kept));
+  if (kept != request_.get()) request_ = kept;
   noteBlock();
   // The engine cannot announce a value that it never sees.
   if (stateKind() == StateKind::kError) owner().notifyChanged(handle_, kStatusStale);

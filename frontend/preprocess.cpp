@@ -30,26 +30,32 @@ PPNodeStateRef makeState(Arguments&&... arguments) {
   return PPNodeStateRef(new State(std::forward<Arguments>(arguments)...));
 }
 
-// Tells the processor what the walk over the tree of `request` would.
-void walk(BlockArena& arena, srkComputeRequest* request, CProcessor& processor) {
+// Tells the processor what the walk over the tree of `request` would. Answers the type of the root
+// of a flat request, whose parts the processor was given as they are, and 0 for any other.
+int walk(BlockArena& arena, srkComputeRequest* request, CProcessor& processor) {
   const auto flat = flatRequest(request);
   if (!flat) {
     if (AnyvalAST* tree = requestToAST(arena, request)) CRequestWalker().request(tree, processor);
-    return;
+    return 0;
   }
   const auto [first, second] = flat->parts;
   switch (flat->type) {
     case CRequestWalker::DEF:
-      return processor.define(first, second);
+      processor.define(first, second);
+      break;
     case CRequestWalker::GLOBDEF:
-      return processor.globalDefine(first, second);
+      processor.globalDefine(first, second);
+      break;
     case CRequestWalker::EVAL:
-      return processor.evaluate(first);
+      processor.evaluate(first);
+      break;
     case CRequestWalker::LIST:
-      return processor.expression();
+      processor.expression();
+      break;
     default:
-      return;  // A placeholder or a unit modification tells it nothing.
+      break;  // A placeholder or a unit modification tells it nothing.
   }
+  return flat->type;
 }
 
 PPNodeStateRef makeNodeState(PPNode& node, const CProcessor& processor) {
@@ -70,7 +76,7 @@ PPNodeStateRef makeNodeState(PPNode& node, const CProcessor& processor) {
 
 }  // namespace
 
-PPNodeStateRef preprocessNode(PPNode& node, srkComputeRequest* request) {
+PPNodeStateRef preprocessNode(PPNode& node, srkComputeRequest* request, srkComputeRequest*& kept) {
   IovAllocator* alloc = node.allocator();
   // It outlives whatever an exception from the walk may still hold of the tree.
   BlockArena arena;
@@ -80,8 +86,17 @@ PPNodeStateRef preprocessNode(PPNode& node, srkComputeRequest* request) {
     // the request it gave.
     const Handle<srkComputeRequest> made(regrouped != request ? regrouped : nullptr);
     CProcessor processor(node, regrouped);
-    walk(arena, regrouped, processor);
-    return makeNodeState(node, processor);
+    const bool plain_definition = walk(arena, regrouped, processor) == CRequestWalker::DEF;
+    PPNodeStateRef state = makeNodeState(node, processor);
+    // The definition that the processor made of it has the same two parts, and is made again from
+    // them wherever the region is, so it means all that the region does. The region as it was
+    // written, its head and the list around the parts, need not be kept beside it.
+    srkComputeRequest* made_request = processor.request();
+    if (plain_definition && processor.kind() == StateKind::kStandard &&
+        made_request->_compute_request_type == _Define) {
+      kept = made_request;
+    }
+    return state;
   } catch (const PPError& error) {
     return makeState<PPNS_Error>(node, aError::mk(alloc, error.name()));
   } catch (const std::bad_alloc&) {

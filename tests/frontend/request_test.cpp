@@ -99,6 +99,27 @@ TEST(Requests, DefinitionRecordsKeepTheirFlagAndNeedBothSides) {
   EXPECT_EQ(document.value(1001), "error: PPnullPtr");
 }
 
+// A region is processed again when a block comes or goes above it, and then means what it did.
+TEST(Requests, ARegionMeansTheSameAfterABlockHasComeAndGoneAbove) {
+  const std::pair<srkComputeRequest*, const char*> cases[] = {
+      {region("(-DEFINE x (f y 1))"), "(-DEFINE x (f y 1))"},
+      {rkComputeRequest::mk(gc(), _Eval, read("(-DEFINE (g t) t)"), nullptr, nullptr, true),
+       "(-OPT_DEFINE (g t) t)"},
+      {rkComputeRequest::mk(gc(), Defn::mk(gc(), read("y"), read("(h 2)")), true),
+       "(-OPT_DEFINE y (h 2))"},
+      {region("(-DEFINE WRITEPRN (-lambda (file) M))"), "(WRITEPRN file M)"},
+      {region("(-EVAL (k 3))"), "(k 3)"},
+  };
+  for (const auto& [request, sent] : cases) {
+    RecordedDocument document({"(-EVAL a)"});
+    RequestHandle h = kNoRequest;
+    ASSERT_EQ(document.list.add(PPNode::Side::kAfter, kLastRequest, request, &h), S_OK);
+    const RequestHandle given = document.add(PPNode::Side::kBefore, h, "Given");
+    document.list.remove(given, nullptr);
+    EXPECT_THAT(document.sent(), ElementsAre("a", sent)) << sent;
+  }
+}
+
 TEST(Requests, GlobalsGoAboveTheDocumentInItsOrder) {
   RecordedDocument document({"(-EVAL first)", "(-GLOBEQ (-SUBSCRIPT v (3)) 7)"});
   document.add(PPNode::Side::kBefore, kFirstRequest, "(-GLOBEQ x 5)");
