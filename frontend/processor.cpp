@@ -28,9 +28,12 @@ srkComputeRequest* CProcessor::definition(sAnyval* lhs, sAnyval* rhs) const {
 // WRITEPRN(file) := M is not a definition, but the call WRITEPRN(file, M).
 srkComputeRequest* CProcessor::writeRequest(sAnyval* lhs, sAnyval* rhs) const {
   const auto parts = elementsOf<3>(rhs);
-  if (!parts || !isWriteFunction(lhs)) return nullptr;
+  if (!parts) return nullptr;
   const auto [head, parameters, body] = *parts;
-  if (!is_named(head, lambda_STRING) || !is<sList>(parameters)) return nullptr;
+  // The lambda is told at a glance, and most definitions are no lambdas.
+  if (!is_named(head, lambda_STRING) || !is<sList>(parameters) || !isWriteFunction(lhs)) {
+    return nullptr;
+  }
   return rkComputeRequest::mk(alloc_, _Eval,
                               sexp_build(alloc_, "(%a ^%a %a)", lhs, parameters, body));
 }
