@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "platform/values/names.h"
@@ -57,7 +58,18 @@ std::optional<BlockCloser> closerNamed(std::string_view plain) {
   return std::nullopt;
 }
 
+// Whether a relation has this as its second letter. Few names have one of theirs.
+constexpr std::array<bool, 256> kRelationSecondLetters = [] {
+  std::array<bool, 256> letters{};
+  for (const auto& [relation, kind] : kRelations)
+    letters[static_cast<unsigned char>(relation[1])] = true;
+  return letters;
+}();
+
 std::optional<RelationKind> relationNamed(std::string_view name) {
+  if (name.size() < 2 || !kRelationSecondLetters[static_cast<unsigned char>(name[1])]) {
+    return std::nullopt;
+  }
   for (const auto& [relation, kind] : kRelations) {
     // Their second letters set most names apart before a call compares them whole.
     if (name.size() == relation.size() && name[1] == relation[1] && name == relation) return kind;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "frontend/identifiers.h"
 #include "frontend/syntax.h"
 #include "support/list.h"
 #include "tests/frontend/recorded_document.h"
@@ -36,6 +37,29 @@ TEST(Requests, PlainRegionsBecomeOneRequest) {
   for (const auto& [text, sent] : cases) {
     EXPECT_THAT(RecordedDocument({text}).sent(), ElementsAre(sent)) << text;
   }
+}
+
+TEST(Words, RelationsAreKnownByTheirWholeName) {
+  const std::pair<const char*, std::optional<RelationKind>> cases[] = {
+      {"-EQUALS", RelationKind::kEqual},
+      {"-NOTEQUALS", RelationKind::kUnequal},
+      {"-LTHAN", RelationKind::kLess},
+      {"-LTEQ", RelationKind::kLess},
+      {"-GTHAN", RelationKind::kGreater},
+      {"-GTEQ", RelationKind::kGreater},
+      {"-GTEQS", std::nullopt},
+      {"-LT", std::nullopt},
+      {"-EQUALs", std::nullopt},
+      {"-plus", std::nullopt},
+      {"-", std::nullopt},
+      {"E", std::nullopt},
+  };
+  for (const auto& [name, kind] : cases) {
+    EXPECT_EQ(relationKind(aIdentifier::mk(gc(), name)), kind) << name;
+    EXPECT_EQ(roleOf(aIdentifier::mk(gc(), name)) == WordRole::kRelation, kind.has_value()) << name;
+  }
+  EXPECT_EQ(relationKind(aIdentifier::mk(gc(), "")), std::nullopt);
+  EXPECT_EQ(relationKind(read("2")), std::nullopt);
 }
 
 TEST(Requests, NoOperandIsDropped) {
