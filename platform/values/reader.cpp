@@ -101,7 +101,13 @@ std::string_view Reader::next_list_head() {
   return head;
 }
 
+// Mostly the reader stands at a form already, and the call is over at once.
 bool Reader::skip_blanks() {
+  if (at_ < text_.size() && !is_blank(text_[at_]) && text_[at_] != ';') return true;
+  return pass_over_blanks();
+}
+
+bool Reader::pass_over_blanks() {
   const std::size_t size = text_.size();
   const char* const text = text_.data();
   std::size_t at = at_;
@@ -129,6 +135,10 @@ std::size_t Reader::word_end(std::size_t from) const {
 sAnyval* Reader::read_form(int depth) {
   if (text_[at_] == ')') fail("a closing bracket closes nothing", at_);
   if (at_dot()) fail(kBadPair, at_);
+  return read_element(depth);
+}
+
+sAnyval* Reader::read_element(int depth) {
   return text_[at_] == '(' ? read_list(depth + 1) : read_atom();
 }
 
@@ -143,7 +153,7 @@ sAnyval* Reader::read_list(int depth) {
   ChainBuilder items(gc_);
   int count = 0;
   while (!at_close() && !at_dot()) {
-    sAnyval* item = read_form(depth);
+    sAnyval* item = read_element(depth);
     if (making_) items.append(item);
     ++count;
   }

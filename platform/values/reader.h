@@ -49,10 +49,12 @@ class Reader {
 
  private:
   bool skip_blanks();                            // False at the end of the text.
+  [[gnu::noinline]] bool pass_over_blanks();     // The same, where blanks or a comment may come.
   std::size_t word_end(std::size_t from) const;  // Where the word that starts at `from` ends.
   bool at_dot() const;
   bool pass_over_plain_list();  // False, having moved nowhere, for a list that it leaves alone.
   sAnyval* read_form(int depth);
+  sAnyval* read_element(int depth);  // A form, where neither a closing bracket nor a dot stands.
   sAnyval* read_list(int depth);
   sAnyval* read_atom();
   sAnyval* read_text();
