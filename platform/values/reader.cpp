@@ -40,8 +40,9 @@ std::string_view digits_of(std::string_view word) {
 // Whether `word` may be read as a number, and so be one that is too large.
 bool may_be_number(std::string_view word) { return starts_like_decimal(digits_of(word)); }
 
-// A number without an exponent and of no more than 300 digits is never too large.
-bool is_short_number(std::string_view word) {
+// Whether `word`, if it is a number, is surely not too large, as one without an exponent and of no
+// more than 300 digits never is.
+bool never_too_large(std::string_view word) {
   return word.size() <= 300 &&
          std::ranges::none_of(word, [](char c) { return c == 'e' || c == 'E'; });
 }
@@ -194,7 +195,7 @@ bool Reader::pass_over_plain_list() {
     } else {
       const std::size_t end = word_end(at);
       const std::string_view word = text_.substr(at, end - at);
-      if (word == "." || (may_be_number(word) && !is_short_number(word))) return false;
+      if (word == "." || (may_be_number(word) && !never_too_large(word))) return false;
       at = end;
     }
   } while (depth > 0 && at < size);
@@ -214,7 +215,7 @@ sAnyval* Reader::read_atom() {
   const std::string_view word = text_.substr(start, at_ - start);
 
   // A form that is only checked needs no number's value, only to know that it is not too large.
-  if (!making_ && !percent_words_ && is_short_number(word)) return &kChecked;
+  if (!making_ && !percent_words_ && never_too_large(word)) return &kChecked;
   const std::optional<double> x =
       may_be_number(word) ? parse_decimal(digits_of(word)) : std::nullopt;
   if (x) {
