@@ -26,6 +26,20 @@ ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   return *kept_;
 }
 
+struct ActionChain::FollowUp {
+  FollowUp(Site* site, Action* action, ActionChain* head) : chain(site, action, head) {
+    chain.kept_ = &kept;
+  }
+
+  ActionChain chain;
+  Kept kept;
+};
+
+ActionChain* ActionChain::make_follow_up(IovAllocator* alloc, Site* site, Action* action,
+                                         ActionChain* head) {
+  return &gc_new<FollowUp>(alloc, site, action, head)->chain;
+}
+
 sAnyval* ActionChain::DepTrackingEnv::make_value(IovAllocator* alloc) {
   return value_ = aEnv::mk(alloc, this);
 }
@@ -36,8 +50,8 @@ ActionChain::DepTrackingEnv* ActionChain::new_tracker(IovAllocator* alloc, NameT
   Kept& kept = this->kept(alloc);
   kept.latest_tracker = !kept.latest_tracker;
   DepTrackingEnv* tracker;
-  if (!std::exchange(kept.first_tracker_made, true)) {
-    tracker = new (kept.first_tracker) DepTrackingEnv(names, this, env);
+  if (kept.trackers_made_here < std::size(kept.own_trackers)) {
+    tracker = new (kept.own_trackers[kept.trackers_made_here++]) DepTrackingEnv(names, this, env);
   } else {
     tracker = gc_new<DepTrackingEnv>(alloc, names, this, env);
   }

@@ -41,6 +41,11 @@ class ActionChain {
   // Withdraws this chain and its follow-ups from the graph, for good.
   void release(NameTable& names);
 
+  // A chain for `action`, which follows a step of `head`'s sequence. It is run as soon as it is
+  // made, so what its runs keep comes in the same block, and a run finds it beside the chain.
+  static ActionChain* make_follow_up(IovAllocator* alloc, Site* site, Action* action,
+                                     ActionChain* head);
+
  private:
   friend class Scheduler;
 
@@ -95,8 +100,8 @@ class ActionChain {
   Site* site_;
   Action* action_;
   ActionChain* head_;
-  // What a run leaves for the next. It has a block of its own, made at the first run: chains are
-  // many, and their blocks are shared with short-lived records of the same size.
+  // What a run leaves for the next. A posted chain has a block of its own for it, made at its
+  // first run: posted chains are many, and most never run. A follow-up has it in its own block.
   struct Kept {
     std::array<DepTrackingEnv*, 2> trackers = {};
     // Found at the first run, and checked at each: an action gives the same inputs every time,
@@ -105,13 +110,15 @@ class ActionChain {
     const sCons* inputs = nullptr;
     Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;
-    bool latest_tracker = false;      // The index of the one made last.
-    bool first_tracker_made = false;  // In `first_tracker`, below.
+    bool latest_tracker = false;          // The index of the one made last.
+    std::uint8_t trackers_made_here = 0;  // In `own_trackers`, below.
     std::array<Name*, 2> few_names = {};
-    // The first tracker lies here, beside what a run reads first. It is never made again in place:
-    // a tracker that is replaced may still be in use.
-    alignas(DepTrackingEnv) std::byte first_tracker[sizeof(DepTrackingEnv)];
+    // The first two trackers lie here, beside what a run reads first: a step mostly looks up names
+    // in its view and in what is built in, and in nothing else. Neither is made again in place: a
+    // tracker that is replaced may still be in use.
+    alignas(DepTrackingEnv) std::byte own_trackers[2][sizeof(DepTrackingEnv)];
   };
+  struct FollowUp;
   Kept& kept(IovAllocator* alloc);
 
   Name::Dependants::Node* reads_ = nullptr;  // The latest first, linked through their values.

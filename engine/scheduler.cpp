@@ -109,7 +109,7 @@ sAnyval* Scheduler::run_innermost(bool nested) {
       // A step with a follow-up seldom runs again, and then it can do without what its run kept.
       task.step->kept_ = nullptr;
       task.step = task.step->follow_up_ =
-          gc_new<ActionChain>(alloc_, task.head->site(), result.follow_up, task.head);
+          ActionChain::make_follow_up(alloc_, task.head->site(), result.follow_up, task.head);
       task.inputs_known = false;
     }
   } catch (...) {
