@@ -17,7 +17,8 @@ class Wave {
       : names_(names), number_(number), record_(record) {}
 
   void run(const Name* name, Position* origin) {
-    work_.push_back(Changed{name, origin});
+    first_origin_ = origin;
+    work_.push_back(Changed{name, origin, false});
     while (!work_.empty()) {
       const Work next = work_.back();
       work_.pop_back();
@@ -31,6 +32,9 @@ class Wave {
   struct Changed {
     const Name* name;
     Position* origin;
+    // Whether `origin` is known to hold a definition of the name: the site there lists it, and is
+    // not the one whose removal may have sent this wave.
+    bool defined_at_origin;
   };
   // A reader, with its site.
   struct Reached {
@@ -40,7 +44,7 @@ class Wave {
   using Work = std::variant<Changed, Reached, Position*>;
 
   void handle(Changed change) {
-    const auto [name, origin] = change;
+    const auto [name, origin, defined_at_origin] = change;
     // Most names have readers, but the twin of a definition, for symbolic evaluation, seldom does.
     const bool read = !name->dependants.empty() ||
                       (name->built_in_readers != nullptr && !name->built_in_readers->empty());
@@ -50,10 +54,15 @@ class Wave {
     const auto after = [origin](const Position* position) {
       return origin->comes_before(position);
     };
+    // The only definition of a name that is defined at `origin` lies there, which the ends of the
+    // map tell without a look at the definition.
     const auto* last_definition = name->definitions.max_node();
-    const auto* redefinition = last_definition != nullptr && last_definition->key != origin
-                                   ? name->definitions.first_where(after)
-                                   : nullptr;
+    const bool only_at_origin =
+        defined_at_origin && last_definition == name->definitions.min_node();
+    const auto* redefinition =
+        last_definition != nullptr && !only_at_origin && last_definition->key != origin
+            ? name->definitions.first_where(after)
+            : nullptr;
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
       add_readers_in_view(*name, nullptr, stop);
@@ -108,8 +117,11 @@ class Wave {
     const bool released = reached.chain->invalidate(names_);
     if (record_ != nullptr) record_->released |= released;
     if (std::exchange(site->latest_wave, number_) == number_) return;
+    // Every site lists the names that are defined at its position, but for one that is being
+    // removed, which may have sent this wave.
+    const bool defined_here = site->position != first_origin_;
     for (auto* name = site->names; name != nullptr; name = name->next) {
-      work_.push_back(Changed{name->item, site->position});
+      work_.push_back(Changed{name->item, site->position, defined_here});
     }
     work_.push_back(site->position);
   }
@@ -122,6 +134,7 @@ class Wave {
   NameTable& names_;
   const std::uint64_t number_;
   WaveRecord* record_;
+  const Position* first_origin_ = nullptr;
   std::vector<Work> work_;
 };
 

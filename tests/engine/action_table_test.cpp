@@ -39,7 +39,7 @@ class ActionTable : public testing::Test {
     Position* Previous() const override { return sheet.line(number - 1); }
     Position* Next() const override { return sheet.line(number + 1); }
     void Invalidated() override { sheet.told.push_back(number); }
-    bool IsBuiltIn() const override { return false; }
+    bool IsBuiltIn() const override { return built_in; }
 
     const sCons* defined_names() override { return make_list(gc(), aIdentifier::mk(gc(), name)); }
     const sCons* inputs() override {
@@ -69,6 +69,7 @@ class ActionTable : public testing::Test {
     std::vector<std::string> reads;
     std::function<sAnyval*()> outcome;
     ConsHandle known_inputs;
+    bool built_in = false;
   };
 
   ~ActionTable() override { EXPECT_EQ(uses, 0); }
@@ -136,6 +137,20 @@ TEST_F(ActionTable, AWaveEndsAtTheNextDefinitionAndTellsDependantsFirstAndOnce) 
   told.clear();
   table->invalidate_all();
   EXPECT_THAT(told, ElementsAre(5, 4, 3, 2, 1));
+}
+
+// A built-in variable's readers may stand anywhere, itself among them. Its removal still tells no
+// reader behind the next definition, although the wave comes back to the site that is going.
+TEST_F(ActionTable, TheRemovalOfABuiltInThatReadsItsOwnNameStopsAtTheNextDefinition) {
+  set(0, "a", 1, {"a"}).built_in = true;
+  set(1, "a", 5);
+  set(2, "w", 0, {"a"});
+  EXPECT_EQ(value(0), "1");
+  EXPECT_EQ(value(2), "5");
+  told.clear();
+  table->remove(line(0));
+  EXPECT_THAT(told, ElementsAre(0));
+  EXPECT_EQ(value(2), "5");
 }
 
 // A step's reads are one dependency for each name, however many other names it read in between:
