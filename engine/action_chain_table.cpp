@@ -34,18 +34,11 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
     position->posted = site;
   }
 
-  Link<Name*>** name_place = &site->names;
+  // The names of a later posting go before those of the earlier ones.
   int index = 0;
   for (const sAnyval* identifier : elements(action->defined_names())) {
     Name* name = names_.intern(as<sIdentifier>(identifier)->name());
-    const auto free_cell = std::ranges::find(site->own_names, nullptr, &Link<Name*>::item);
-    if (free_cell != site->own_names.end()) {
-      *free_cell = {name, *name_place};
-      *name_place = &*free_cell;
-      name_place = &free_cell->next;
-    } else {
-      name_place = insert(alloc_, name_place, name);
-    }
+    site->insert_name(alloc_, index, name);
     name->definitions.insert(position, {chain, index++});
     invalidate_dependants(name, position);
   }
@@ -54,14 +47,13 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
 void ActionChainTable::remove(Position* position) {
   const Site* site = position->posted;
   if (site == nullptr) return;
-  for (auto* link = site->names; link != nullptr; link = link->next) {
-    Name* name = link->item;
+  site->for_each_name([&](Name* name) {
     if (auto* definition = name->definitions.find(position)) {
       name->definitions.erase(definition);
       invalidate_dependants(name, position);
       names_.prune(name);
     }
-  }
+  });
   for (auto* link = site->chains; link != nullptr; link = link->next) link->item->release(names_);
   Site* const moved = sites_.back();
   moved->index = site->index;
@@ -108,12 +100,9 @@ bool ActionChainTable::replace_in_place(Site& site, std::span<const Posting> pos
   std::vector<Name*> listed;
   for (auto p = defined.rbegin(); p != defined.rend(); ++p)
     listed.insert(listed.end(), p->begin(), p->end());
-  const Link<Name*>* link = site.names;
-  for (const Name* name : listed) {
-    if (link == nullptr || link->item != name) return false;
-    link = link->next;
-  }
-  if (link != nullptr) return false;
+  std::vector<Name*> site_names;
+  site.for_each_name([&](Name* name) { site_names.push_back(name); });
+  if (site_names != listed) return false;
 
   for (std::size_t slot = 0; slot < chains.size(); ++slot) {
     chains[slot]->replace_action(names_, order[slot]);

@@ -7,6 +7,23 @@
 
 namespace rekon {
 
+void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
+  const auto own = std::ranges::find(own_names, nullptr);
+  if (place >= own_names.size()) {
+    Link<Name*>** link = &more_names;
+    for (place -= own_names.size(); place > 0; --place) link = &(*link)->next;
+    *link = gc_new<Link<Name*>>(alloc, name, *link);
+    return;
+  }
+  // The last of the names here makes room by moving on to the rest.
+  if (own == own_names.end()) {
+    more_names = gc_new<Link<Name*>>(alloc, own_names.back(), more_names);
+  }
+  const auto end = own != own_names.end() ? own : own_names.end() - 1;
+  std::move_backward(own_names.begin() + place, end, end + 1);
+  own_names[place] = name;
+}
+
 std::size_t NameTable::slot_of(std::string_view text, std::size_t hash) const {
   for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
     const Slot& entry = slots_[slot];

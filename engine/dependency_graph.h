@@ -120,19 +120,33 @@ struct Name {
 };
 static_assert(sizeof(Name) == 80, "a name with a text of up to 15 bytes takes 96 bytes");
 
-// Everything that is posted at one position.
+// Everything that is posted at one position. It fills one line of memory, which a wave and a
+// step read whole.
 struct Site {
+  // What the chains define, in order: the first names lie here, null where there are fewer, and
+  // the rest in `more_names`. A definition has two, its value's and its twin's for symbolic
+  // evaluation.
+  template <class Visit>
+  void for_each_name(Visit visit) const {
+    for (Name* name : own_names) {
+      if (name == nullptr) return;
+      visit(name);
+    }
+    for (const Link<Name*>* link = more_names; link != nullptr; link = link->next)
+      visit(link->item);
+  }
+  // Puts `name` in at `place` among them, which is no further than their end.
+  void insert_name(IovAllocator* alloc, std::size_t place, Name* name);
+
   Position* position;
   std::size_t index = 0;                 // In the table's list of all sites.
   Link<ActionChain*>* chains = nullptr;  // The first gives the position its value,
   ActionChain* first = nullptr;          // and is kept here too.
-  Link<Name*>* names = nullptr;          // What they define.
   std::uint64_t latest_wave = 0;         // The last wave of invalidation that came here.
-  // Cells of `names` that need no memory of their own, for the first names that go in: a wave
-  // reads them beside the rest of the site. A definition has two, its value's and its twin's for
-  // symbolic evaluation.
-  std::array<Link<Name*>, 2> own_names = {};
+  std::array<Name*, 2> own_names = {};
+  Link<Name*>* more_names = nullptr;
 };
+static_assert(sizeof(Site) == 64);
 
 // The names that are defined or read anywhere.
 class NameTable {

@@ -120,9 +120,9 @@ class Wave {
     // Every site lists the names that are defined at its position, but for one that is being
     // removed, which may have sent this wave.
     const bool defined_here = site->position != first_origin_;
-    for (auto* name = site->names; name != nullptr; name = name->next) {
-      work_.push_back(Changed{name->item, site->position, defined_here});
-    }
+    site->for_each_name([&](const Name* name) {
+      work_.push_back(Changed{name, site->position, defined_here});
+    });
     work_.push_back(site->position);
   }
 

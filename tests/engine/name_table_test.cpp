@@ -77,5 +77,26 @@ TEST(NameTable, TheHashReadsEveryByteAtEveryLength) {
   }
 }
 
+// A site keeps its first names in place and the rest in a list; each goes in where it is put,
+// wherever that falls.
+TEST(Sites, ListTheirNamesInTheOrderTheyWereGiven) {
+  NameTable names(gc());
+  std::mt19937 random(3);
+  for (int round = 0; round < 200; ++round) {
+    Site site{};
+    std::vector<Name*> model;
+    const int count = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < count; ++k) {
+      const std::size_t place = random() % (model.size() + 1);
+      Name* name = names.intern("n" + std::to_string(k));
+      site.insert_name(gc(), place, name);
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(place), name);
+      std::vector<Name*> listed;
+      site.for_each_name([&](Name* each) { listed.push_back(each); });
+      ASSERT_EQ(listed, model) << "round " << round << ", name " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rekon::test
