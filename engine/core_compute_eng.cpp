@@ -77,8 +77,8 @@ Environment* CCoreComputeEng::ActiveEnvironment(RKNode& node) {
   return table().tracking_env(node.view());
 }
 
-Environment* CCoreComputeEng::ViewFrom(RKNode& node) {
-  return make_positional_env(allocator(), &table(), &node, CurrentEnvironment());
+PositionalEnv CCoreComputeEng::ViewFrom(RKNode& node) {
+  return PositionalEnv(&table(), &node, CurrentEnvironment());
 }
 
 void CCoreComputeEng::BeginNodeComputation(RKNode& node) {

@@ -93,7 +93,7 @@ class CCoreComputeEng final
   // The definitions above `node`, then all that is built in; read on behalf of the running step.
   Environment* ActiveEnvironment(RKNode& node);
   // The same, read on nobody's behalf. It stays the same from Initialize to Unload.
-  Environment* ViewFrom(RKNode& node);
+  PositionalEnv ViewFrom(RKNode& node);
 
  private:
   // What exists from Initialize to Unload, in memory that the collector scans.

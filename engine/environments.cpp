@@ -24,22 +24,6 @@ class EnvChain final : public Environment {
   Environment* second_;
 };
 
-class PositionalEnv final : public Environment {
- public:
-  PositionalEnv(ActionChainTable* table, Position* position, Environment* otherwise)
-      : table_(table), position_(position), otherwise_(otherwise) {}
-
-  sAnyval* lookup(const char* name) override {
-    sAnyval* value = table_->value_of_name(defined_name(name), position_->Previous());
-    return value != nullptr || otherwise_ == nullptr ? value : otherwise_->lookup(name);
-  }
-
- private:
-  ActionChainTable* table_;
-  Position* position_;
-  Environment* otherwise_;
-};
-
 class BuiltInsEnv final : public Environment {
  public:
   BuiltInsEnv(ActionChainTable* table, Position* const* anchor, Environment* built_in,
@@ -134,6 +118,11 @@ class FilteringEnv final : public Environment {
 };
 
 }  // namespace
+
+sAnyval* PositionalEnv::lookup(const char* name) {
+  sAnyval* value = table_->value_of_name(defined_name(name), position_->Previous());
+  return value != nullptr || otherwise_ == nullptr ? value : otherwise_->lookup(name);
+}
 
 Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment* second) {
   return gc_new<EnvChain>(alloc, first, second);

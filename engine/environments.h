@@ -23,6 +23,19 @@ Environment* make_env_chain(IovAllocator* alloc, Environment* first, Environment
 // The definitions above `position`, and for a name without one what `otherwise`, if given,
 // answers. A region's view is one of these: a single object, where a chain would take two, and a
 // call more for each lookup.
+class PositionalEnv final : public Environment {
+ public:
+  PositionalEnv(ActionChainTable* table, Position* position, Environment* otherwise)
+      : table_(table), position_(position), otherwise_(otherwise) {}
+
+  sAnyval* lookup(const char* name) override;
+
+ private:
+  ActionChainTable* table_;
+  Position* position_;
+  Environment* otherwise_;
+};
+
 Environment* make_positional_env(IovAllocator* alloc, ActionChainTable* table, Position* position,
                                  Environment* otherwise = nullptr);
 

@@ -130,8 +130,8 @@ void RKNode::BeginUse() {
 Environment* RKNode::Environment() { return owner_.ActiveEnvironment(*this); }
 
 Environment* RKNode::view() {
-  if (!view_) view_ = owner_.ViewFrom(*this);
-  return view_.get();
+  if (!view_) view_.emplace(owner_.ViewFrom(*this));
+  return &*view_;
 }
 
 void RKNode::EndUse() {

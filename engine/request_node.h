@@ -2,10 +2,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "engine/action_chain_table.h"
+#include "engine/environments.h"
 #include "interfaces/server.h"
-#include "platform/collector/handles.h"
 #include "support/ord_list.h"
 
 namespace rekon {
@@ -67,7 +68,9 @@ class RKNode final : public OrdListNode, public Position {
   const RequestHandle handle_;
   RequestHandle unit_mirror_ = kNoRequest;
   RequestHandle mirrored_ = kNoRequest;
-  Handle<rekon::Environment> view_;
+  // Here, rather than in a block of its own, since every lookup of a step goes through it just
+  // after the step has used the node. What it refers to, the engine keeps alive.
+  std::optional<PositionalEnv> view_;
 };
 
 }  // namespace rekon
