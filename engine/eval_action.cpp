@@ -57,10 +57,16 @@ class EvalAction final : public Action {
 
  private:
   // A chain runs its step in the same environment every time, and nothing changes a value that
-  // stands for an environment, so one serves all the runs in it.
+  // stands for an environment, so one serves all the runs in it. The first lies in the action,
+  // which a run reads anyway, and is never made again in place: a value may be held elsewhere.
   sAnyval* value_of(Environment* env) {
     if (env != valued_env_) {
-      env_value_ = aEnv::mk(context_.alloc, env);
+      if (own_env_value_.environment == nullptr) {
+        own_env_value_.environment = env;
+        env_value_ = &own_env_value_;
+      } else {
+        env_value_ = aEnv::mk(context_.alloc, env);
+      }
       valued_env_ = env;
     }
     return env_value_;
@@ -71,6 +77,7 @@ class EvalAction final : public Action {
   Environment* bindings_;
   Environment* valued_env_ = nullptr;
   sAnyval* env_value_ = nullptr;
+  sEnv own_env_value_{{}, nullptr};
 };
 
 }  // namespace
