@@ -1,6 +1,7 @@
 #include "engine/action_chain.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "engine/marks.h"
@@ -21,18 +22,30 @@ Name::Dependants::Node* ActionChain::earlier_read(const Name::Dependants::Node* 
   return static_cast<Name::Dependants::Node*>(read->value.next());
 }
 
+static_assert(sizeof(ActionChain) == 64, "a chain fills one line of memory");
+
 ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   if (kept_ == nullptr) kept_ = gc_new<Kept>(alloc);
   return *kept_;
 }
 
+// It also holds room for the value of one of the step's trackers: an evaluation is handed the
+// view of its step as a value of its own, and what is built in as the value of a tracker.
 struct ActionChain::FollowUp {
   FollowUp(Site* site, Action* action, ActionChain* head) : chain(site, action, head) {
     chain.kept_ = &kept;
+    chain.value_room_ = ValueRoom::kFree;
+  }
+
+  // The chain comes first, so the block is found from it.
+  static FollowUp& of(ActionChain& chain) {
+    static_assert(std::is_standard_layout_v<FollowUp>);
+    return *reinterpret_cast<FollowUp*>(&chain);
   }
 
   ActionChain chain;
   Kept kept;
+  alignas(sEnv) std::byte tracker_value[sizeof(sEnv)];
 };
 
 ActionChain* ActionChain::make_follow_up(IovAllocator* alloc, Site* site, Action* action,
@@ -41,6 +54,10 @@ ActionChain* ActionChain::make_follow_up(IovAllocator* alloc, Site* site, Action
 }
 
 sAnyval* ActionChain::DepTrackingEnv::make_value(IovAllocator* alloc) {
+  if (chain_->value_room_ == ValueRoom::kFree) {
+    chain_->value_room_ = ValueRoom::kTaken;
+    return value_ = new (FollowUp::of(*chain_).tracker_value) sEnv{{}, this};
+  }
   return value_ = aEnv::mk(alloc, this);
 }
 

@@ -128,6 +128,9 @@ class ActionChain {
   std::uint32_t inquiry_ = 0;        // In the head: whose provisional value it is.
   State state_ = State::kOutOfDate;  // In the head.
   bool doubtful_ = false;            // This step must run again, although it may have a follow-up.
+  // Whether this chain was made by make_follow_up, with room in its block for a tracker's value,
+  // and whether that room has been taken.
+  enum class ValueRoom : std::uint8_t { kNone, kFree, kTaken } value_room_ = ValueRoom::kNone;
 };
 
 // Every run of a step asks for its trackers, which its first run made: they are found without a
