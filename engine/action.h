@@ -1,6 +1,8 @@
 // The two abstractions of the incremental core: work to be done, and the place where it is posted.
 #pragma once
 
+#include <string_view>
+
 #include "interfaces/environment.h"
 
 namespace rekon {
@@ -60,6 +62,22 @@ struct StepResult {
   static StepResult continue_with(Action* action) { return {action, nullptr}; }
 };
 
+// A call of a function that takes a text, which the caller keeps alive for the call.
+class TextVisitor {
+ public:
+  template <class Visit>
+  TextVisitor(const Visit& visit)  // NOLINT(google-explicit-constructor)
+      : visit_(&visit), call_([](const void* visit, std::string_view text) {
+          (*static_cast<const Visit*>(visit))(text);
+        }) {}
+
+  void operator()(std::string_view text) const { call_(visit_, text); }
+
+ private:
+  const void* visit_;
+  void (*call_)(const void*, std::string_view);
+};
+
 // Actions live in collector memory. A step is run again whenever a name that it read has changed.
 class Action {
  public:
@@ -67,6 +85,13 @@ class Action {
 
   // Identifiers. The value of the work is the list of their values, in this order.
   virtual const sCons* defined_names() { return nullptr; }
+  // Hands `visit` the text of each of those identifiers, in the same order, without making them:
+  // posting an action wants the texts alone. False, and nothing handed, where the action can only
+  // tell them by making the list.
+  virtual bool visit_defined_names(TextVisitor visit) {
+    static_cast<void>(visit);
+    return false;
+  }
 
   // The identifiers whose values the next step is going to want, with the compiler's marks still on
   // them. They are computed beforehand, so that a long run of definitions needs no machine stack.

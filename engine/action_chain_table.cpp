@@ -36,11 +36,15 @@ void ActionChainTable::add(Position* position, Action* action, bool front) {
 
   // The names of a later posting go before those of the earlier ones.
   int index = 0;
-  for (const sAnyval* identifier : elements(action->defined_names())) {
-    Name* name = names_.intern(as<sIdentifier>(identifier)->name());
+  const auto define = [&](std::string_view text) {
+    Name* name = names_.intern(text);
     site->insert_name(alloc_, index, name);
     name->definitions.insert(position, {chain, index++});
     invalidate_dependants(name, position);
+  };
+  if (action->visit_defined_names(define)) return;
+  for (const sAnyval* identifier : elements(action->defined_names())) {
+    define(as<sIdentifier>(identifier)->name());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/values/table_env.h"
 #include "platform/values/units.h"
 #include "support/sexp.h"
+#include "support/suffixes.h"
 
 namespace rekon {
 namespace {
@@ -29,6 +30,22 @@ class DefiningAction : public Action {
     } catch (const char*) {
       return nullptr;  // The text becomes the value when the action is compiled.
     }
+  }
+
+  // Most left sides are a name on its own, which names_defined_by answers with a list of that
+  // name, or of a new identifier for its symbolic form.
+  bool visit_defined_names(TextVisitor visit) override {
+    const auto* name = as<sIdentifier>(lhs_);
+    if (name == nullptr) return false;
+    if (symbolic_operand(rhs_) == nullptr) {
+      visit(name->name());
+    } else {
+      // The new identifier's text is the old one's up to its first null.
+      std::string symbolic(std::string_view(name->_name->data.val));
+      symbolic += s_suffix;
+      visit(symbolic);
+    }
+    return true;
   }
 
  protected:
