@@ -70,27 +70,31 @@ class CompileAction final : public DefiningAction {
 
   StepResult step(Environment* env) override {
     const Draft draft = *(draft_ != nullptr ? std::exchange(draft_, nullptr) : make_draft());
-    KnownValues values_in_env;
-    const sCons* known = names_to_bind(draft, env, values_in_env);
-    if (known == nullptr) {
+    Known known(context_.alloc);
+    names_to_bind(draft, env, known);
+    if (known.empty()) {
       sAnyval* code = context_.compile(draft.expression);
       return StepResult::continue_with(make_eval_action(context_, code, draft.bindings));
     }
     // The code of the call would see the names through the draft's bindings, as all its code does.
     // Without them it sees what was just looked up.
     Environment* view = env;
-    std::span<sAnyval* const> found = values_in_env.found();
+    std::span<sAnyval* const> found = known.found();
     if (draft.bindings != nullptr) {
       view = make_env_chain(context_.alloc, draft.bindings, env);
       found = {};
     }
-    if (Environment* values = recompilation_env(context_, known, draft.expression, view, found)) {
+    Environment* values =
+        !known.few().empty()
+            ? recompilation_env(context_, known.few(), draft.expression, view, found)
+            : recompilation_env(context_, known.list(), draft.expression, view, found);
+    if (values != nullptr) {
       sAnyval* code = context_.compile_as_evaluated(draft.expression, values);
       Action* next = make_eval_action(context_, code, draft.bindings);
       return as_code(code) != nullptr ? StepResult::continue_with(next) : next->step(env);
     }
     // Run as a part of this step, the call is forgotten as soon as it has made the code.
-    sAnyval* code = make_recompilation(context_, known, draft.expression);
+    sAnyval* code = make_recompilation(context_, known.list(), draft.expression);
     return make_eval_action(context_, code, draft.bindings)->step(env);
   }
 
@@ -118,38 +122,72 @@ class CompileAction final : public DefiningAction {
     return gc_new<Draft>(alloc, expression, is_plot, table, context_.free_names_of(expression));
   }
 
-  // The values of the names to bind, as they were looked up in the step's environment; where
-  // there are too many to keep here, none.
-  class KnownValues {
+  // The names to bind, and their values as they were looked up in the step's environment. The
+  // first few lie here, on the machine stack, where the collector sees them: the list of the names
+  // is made only for code that takes it, or when they are too many to keep here, and then the
+  // values are not kept.
+  class Known {
    public:
-    void add(sAnyval* value) {
-      if (count_ < values_.size()) values_[count_] = value;
+    explicit Known(IovAllocator* alloc) : alloc_(alloc), more_(alloc) {}
+
+    // Every one of `parameters`, with no values.
+    void take_all(const sCons* parameters) {
+      all_ = parameters;
+      whole_ = true;
+    }
+    void add(sAnyval* parameter, sAnyval* value) {
+      if (count_ < kFew) {
+        parameters_[count_] = parameter;
+        values_[count_] = value;
+      } else {
+        if (count_ == kFew) {
+          for (sAnyval* earlier : parameters_) more_.append(earlier);
+        }
+        more_.append(parameter);
+      }
       ++count_;
     }
+
+    bool empty() const { return whole_ ? all_ == nullptr : count_ == 0; }
+    // Empty where they are not all here.
+    std::span<sAnyval* const> few() const {
+      if (whole_ || count_ > kFew) return {};
+      return std::span(parameters_).first(count_);
+    }
     std::span<sAnyval* const> found() const {
-      if (count_ > values_.size()) return {};
+      if (whole_ || count_ > kFew) return {};
       return std::span(values_).first(count_);
+    }
+    const sCons* list() const {
+      if (whole_) return all_;
+      if (count_ > kFew) return more_.cells();
+      ChainBuilder cells(alloc_);
+      for (sAnyval* parameter : few()) cells.append(parameter);
+      return cells.cells();
     }
 
    private:
-    std::array<sAnyval*, 8> values_{};  // On the machine stack, where the collector sees them.
+    static constexpr std::size_t kFew = 8;
+    IovAllocator* alloc_;
+    std::array<sAnyval*, kFew> parameters_{};
+    std::array<sAnyval*, kFew> values_{};
     std::size_t count_ = 0;
+    ChainBuilder more_;
+    const sCons* all_ = nullptr;
+    bool whole_ = false;
   };
 
   // A range stays a parameter, so that the evaluator can loop over it. Only a plot takes them all.
-  const sCons* names_to_bind(const Draft& draft, Environment* env, KnownValues& values) const {
-    if (draft.is_plot) return draft.parameters;
-    ChainBuilder known(context_.alloc);
+  void names_to_bind(const Draft& draft, Environment* env, Known& known) const {
+    if (draft.is_plot) return known.take_all(draft.parameters);
     for (sAnyval* parameter : elements(draft.parameters)) {
       // Both lookups take the name as one text, made once.
       const std::string name(looked_up_name(parameter));
       if (!context_.watched_built_ins->lookup(name.c_str())) continue;
       sAnyval* value = env->lookup(name.c_str());
       if (is<sRange>(value_part(value))) continue;
-      known.append(parameter);
-      values.add(value);
+      known.add(parameter, value);
     }
-    return known.cells();
   }
 
   Draft* draft_ = nullptr;  // Kept only from the question for the inputs to the step.

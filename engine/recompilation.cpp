@@ -46,10 +46,12 @@ struct FormFunctions {
   sFunction* make_list;
 };
 
-std::optional<FormFunctions> plain_form(const ActionContext& context, const sCons* parameters,
-                                        const sAnyval* expression) {
+// `parameters` is a list of them, or a span.
+template <class Parameters>
+std::optional<FormFunctions> plain_form(const ActionContext& context, const Parameters& parameters,
+                                        int count, const sAnyval* expression) {
   if (!is<sList>(expression)) return std::nullopt;
-  for (const sAnyval* parameter : elements(parameters)) {
+  for (const sAnyval* parameter : parameters) {
     const auto* identifier = as<sIdentifier>(parameter);
     // Any other name would be a constant of the form, or not a name at all.
     if (identifier == nullptr || kSpecialNames.contains(identifier->name()) ||
@@ -57,7 +59,6 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const sCon
       return std::nullopt;
     }
   }
-  const int count = list_length(parameters);
   // The compiler refuses a frame larger than an operand can name.
   if (count == 0 || 2 * count >= Operand::kSlotLimit) return std::nullopt;
 
@@ -70,6 +71,25 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const sCon
   sFunction* make_list = form_function(context, "-mkListOfUV", 0);
   if (make_list == nullptr) return std::nullopt;
   return FormFunctions{compile, make_env, make_list};
+}
+
+template <class Parameters>
+Environment* recompilation_env_of(const ActionContext& context, const Parameters& parameters,
+                                  int count, sAnyval* expression, Environment* env,
+                                  std::span<sAnyval* const> found) {
+  if (!plain_form(context, parameters, count, expression)) return nullptr;
+  if (!found.empty() && std::ssize(found) != count) found = {};
+  auto* rows = gc_array<TableEnv::Row>(context.alloc, count);
+  // Each value as the form's code would be handed it, in the same order, and whole, as `-mkEnv`
+  // keeps it. The marks on a name matter only to a value that is missing, an error or a range.
+  for (int k = 0; const sAnyval* parameter : parameters) {
+    const std::string_view name = looked_up_name(parameter);
+    sAnyval* value = found.empty() ? lookup(env, name) : found[k];
+    if (value == nullptr || is<sError>(value) || is<sRange>(value_part(value))) return nullptr;
+    mark_shared(value);
+    rows[k++] = {name, value};
+  }
+  return gc_new<TableEnv>(context.alloc, std::span(rows, count));
 }
 
 }  // namespace
@@ -100,10 +120,10 @@ sAnyval* compile_recompilation(const ActionContext& context, const sCons* parame
 sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameters,
                             sAnyval* expression) {
   IovAllocator* alloc = context.alloc;
-  const auto form = plain_form(context, parameters, expression);
+  const int count = list_length(parameters);
+  const auto form = plain_form(context, elements(parameters), count, expression);
   if (!form) return nullptr;
   const auto [compile, make_env, make_list] = *form;
-  const int count = list_length(parameters);
 
   const Operand result(2 * count);
   sCons* entries = nullptr;
@@ -136,20 +156,15 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
 Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
                                sAnyval* expression, Environment* env,
                                std::span<sAnyval* const> found) {
-  if (!plain_form(context, parameters, expression)) return nullptr;
-  const int count = list_length(parameters);
-  if (!found.empty() && std::ssize(found) != count) found = {};
-  auto* rows = gc_array<TableEnv::Row>(context.alloc, count);
-  // Each value as the form's code would be handed it, in the same order, and whole, as `-mkEnv`
-  // keeps it. The marks on a name matter only to a value that is missing, an error or a range.
-  for (int k = 0; const sAnyval* parameter : elements(parameters)) {
-    const std::string_view name = looked_up_name(parameter);
-    sAnyval* value = found.empty() ? lookup(env, name) : found[k];
-    if (value == nullptr || is<sError>(value) || is<sRange>(value_part(value))) return nullptr;
-    mark_shared(value);
-    rows[k++] = {name, value};
-  }
-  return gc_new<TableEnv>(context.alloc, std::span(rows, count));
+  return recompilation_env_of(context, elements(parameters), list_length(parameters), expression,
+                              env, found);
+}
+
+Environment* recompilation_env(const ActionContext& context, std::span<sAnyval* const> parameters,
+                               sAnyval* expression, Environment* env,
+                               std::span<sAnyval* const> found) {
+  return recompilation_env_of(context, parameters, static_cast<int>(parameters.size()), expression,
+                              env, found);
 }
 
 sAnyval* make_recompilation(const ActionContext& context, const sCons* parameters,

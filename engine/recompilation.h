@@ -38,5 +38,9 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
 Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
                                sAnyval* expression, Environment* env,
                                std::span<sAnyval* const> found = {});
+// The same for the parameters in `parameters`, which need not be made into a list for it.
+Environment* recompilation_env(const ActionContext& context, std::span<sAnyval* const> parameters,
+                               sAnyval* expression, Environment* env,
+                               std::span<sAnyval* const> found = {});
 
 }  // namespace rekon
