@@ -1,6 +1,7 @@
 #include "engine/recompilation.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -79,7 +80,12 @@ Environment* recompilation_env_of(const ActionContext& context, const Parameters
                                   std::span<sAnyval* const> found) {
   if (!plain_form(context, parameters, count, expression)) return nullptr;
   if (!found.empty() && std::ssize(found) != count) found = {};
-  auto* rows = gc_array<TableEnv::Row>(context.alloc, count);
+  // The rows lie behind the environment, in its block: one allocation, which the environment
+  // keeps whole.
+  static_assert(sizeof(TableEnv) % alignof(TableEnv::Row) == 0);
+  std::byte* block = static_cast<std::byte*>(
+      gc_allocate(context.alloc, sizeof(TableEnv) + count * sizeof(TableEnv::Row)));
+  auto* rows = reinterpret_cast<TableEnv::Row*>(block + sizeof(TableEnv));
   // Each value as the form's code would be handed it, in the same order, and whole, as `-mkEnv`
   // keeps it. The marks on a name matter only to a value that is missing, an error or a range.
   for (int k = 0; const sAnyval* parameter : parameters) {
@@ -87,9 +93,9 @@ Environment* recompilation_env_of(const ActionContext& context, const Parameters
     sAnyval* value = found.empty() ? lookup(env, name) : found[k];
     if (value == nullptr || is<sError>(value) || is<sRange>(value_part(value))) return nullptr;
     mark_shared(value);
-    rows[k++] = {name, value};
+    new (&rows[k++]) TableEnv::Row{name, value};
   }
-  return gc_new<TableEnv>(context.alloc, std::span(rows, count));
+  return new (block) TableEnv(std::span(rows, count));
 }
 
 }  // namespace
