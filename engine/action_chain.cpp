@@ -151,19 +151,20 @@ Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& name
 }
 
 bool ActionChain::invalidate(NameTable& names) {
-  if (head_->is_computing()) {
-    head_->state_ = State::kSuperseded;
+  ActionChain* const head = this->head();
+  if (head->is_computing()) {
+    head->state_ = State::kSuperseded;
     doubtful_ = true;
     return false;
   }
-  head_->state_ = State::kOutOfDate;
+  head->state_ = State::kOutOfDate;
   return drop_outcome(names);
 }
 
 bool ActionChain::drop_outcome(NameTable& names) {
   const bool releases = follow_up_ != nullptr;
   if (releases) std::exchange(follow_up_, nullptr)->release(names);
-  head_->value_ = nullptr;
+  head()->value_ = nullptr;
   doubtful_ = false;
   return releases;
 }

@@ -15,10 +15,15 @@ class ActionChain {
  public:
   // `head` is null for the posted chain itself.
   ActionChain(Site* site, Action* action, ActionChain* head = nullptr)
-      : site_(site), action_(action), head_(head != nullptr ? head : this) {}
+      : site_(site), action_(action), head_or_next_(head) {}
 
   Site* site() const { return site_; }
   Position* position() const { return site_->position; }
+
+  // Of a posted chain, the one posted after it at its site, or null. The site's list of them runs
+  // through the chains themselves.
+  ActionChain* next_posted() const { return is_follow_up() ? nullptr : head_or_next_; }
+  void set_next_posted(ActionChain* next) { head_or_next_ = next; }
 
   // `env`, with every lookup recorded as a dependency of this step. The last two are kept: a step
   // looks its names up in the view from its position, and its code in what is built in.
@@ -97,9 +102,13 @@ class ActionChain {
   // The first step of this sequence that has no outcome to be trusted, or else its last.
   ActionChain* resumption();
 
+  bool is_follow_up() const { return value_room_ != ValueRoom::kNone; }
+  ActionChain* head() { return is_follow_up() ? head_or_next_ : this; }
+
   Site* site_;
   Action* action_;
-  ActionChain* head_;
+  // A follow-up's posted chain. A posted chain is its own, and has the next posted chain here.
+  ActionChain* head_or_next_;
   // What a run leaves for the next. A posted chain has a block of its own for it, made at its
   // first run: posted chains are many, and most never run. A follow-up has it in its own block.
   struct Kept {

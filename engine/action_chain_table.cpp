@@ -9,25 +9,19 @@
 #include "support/list.h"
 
 namespace rekon {
-namespace {
-
-// Puts `item` in at `place`, and answers the place behind it.
-template <class T>
-Link<T>** insert(IovAllocator* alloc, Link<T>** place, T item) {
-  *place = gc_new<Link<T>>(alloc, item, *place);
-  return &(*place)->next;
-}
-
-}  // namespace
 
 void ActionChainTable::add(Position* position, Action* action, bool front) {
   const bool known = position->posted != nullptr;
   Site* site = known ? position->posted : gc_new<Site>(alloc_, position);
   auto* chain = gc_new<ActionChain>(alloc_, site, action);
-  Link<ActionChain*>** chain_place = &site->chains;
-  while (!front && *chain_place != nullptr) chain_place = &(*chain_place)->next;
-  insert(alloc_, chain_place, chain);
-  site->first = site->chains->item;
+  if (front || site->first == nullptr) {
+    chain->set_next_posted(site->first);
+    site->first = chain;
+  } else {
+    ActionChain* last = site->first;
+    while (last->next_posted() != nullptr) last = last->next_posted();
+    last->set_next_posted(chain);
+  }
   if (!known) {
     site->index = sites_.size();
     sites_.push_back(site);
@@ -58,7 +52,9 @@ void ActionChainTable::remove(Position* position) {
       names_.prune(name);
     }
   });
-  for (auto* link = site->chains; link != nullptr; link = link->next) link->item->release(names_);
+  for (ActionChain* chain = site->first; chain != nullptr; chain = chain->next_posted()) {
+    chain->release(names_);
+  }
   Site* const moved = sites_.back();
   moved->index = site->index;
   sites_[moved->index] = moved;
@@ -82,7 +78,9 @@ bool ActionChainTable::replace_in_place(Site& site, std::span<const Posting> pos
     front ? void(order.insert(order.begin(), action)) : order.push_back(action);
   }
   std::vector<ActionChain*> chains;
-  for (auto* link = site.chains; link != nullptr; link = link->next) chains.push_back(link->item);
+  for (ActionChain* chain = site.first; chain != nullptr; chain = chain->next_posted()) {
+    chains.push_back(chain);
+  }
   if (chains.size() != order.size()) return false;
 
   // Each name must be defined where it was, by the chain in the same place, at the same index,
@@ -144,8 +142,8 @@ void ActionChainTable::invalidate_all() {
   for (Position* position = last; position != nullptr; position = position->Previous()) {
     const Site* site = position->posted;
     if (site == nullptr) continue;
-    for (auto* link = site->chains; link != nullptr; link = link->next) {
-      link->item->invalidate(names_);
+    for (ActionChain* chain = site->first; chain != nullptr; chain = chain->next_posted()) {
+      chain->invalidate(names_);
     }
     position->Invalidated();
   }

@@ -120,7 +120,7 @@ struct Name {
 };
 static_assert(sizeof(Name) == 80, "a name with a text of up to 15 bytes takes 96 bytes");
 
-// Everything that is posted at one position. It fills one line of memory, which a wave and a
+// Everything that is posted at one position. It lies within one line of memory, which a wave and a
 // step read whole.
 struct Site {
   // What the chains define, in order: the first names lie here, null where there are fewer, and
@@ -139,14 +139,14 @@ struct Site {
   void insert_name(IovAllocator* alloc, std::size_t place, Name* name);
 
   Position* position;
-  std::size_t index = 0;                 // In the table's list of all sites.
-  Link<ActionChain*>* chains = nullptr;  // The first gives the position its value,
-  ActionChain* first = nullptr;          // and is kept here too.
-  std::uint64_t latest_wave = 0;         // The last wave of invalidation that came here.
+  std::size_t index = 0;  // In the table's list of all sites.
+  // The first of the posted chains, which gives the position its value; the others follow it.
+  ActionChain* first = nullptr;
+  std::uint64_t latest_wave = 0;  // The last wave of invalidation that came here.
   std::array<Name*, 2> own_names = {};
   Link<Name*>* more_names = nullptr;
 };
-static_assert(sizeof(Site) == 64);
+static_assert(sizeof(Site) <= 64);
 
 // The names that are defined or read anywhere.
 class NameTable {
