@@ -121,22 +121,22 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
 Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& names,
                                       const sCons* inputs, int& count) {
   Kept& kept = this->kept(alloc);
-  const bool same_list = inputs == kept.inputs && kept.input_names != nullptr;
+  const bool same_list = inputs == kept.inputs && kept.has_input_names;
   if (!same_list) {
     const int length = list_length(inputs);
-    if (kept.input_names == nullptr || length != kept.input_count) {
+    if (!kept.has_input_names || length != kept.input_count) {
       if (length <= std::ssize(kept.few_names)) {
         kept.few_names = {};
-        kept.input_names = kept.few_names.data();
       } else {
-        kept.input_names = gc_array<Name*>(alloc, length);
+        kept.many_names = gc_array<Name*>(alloc, length);
       }
       kept.input_count = length;
+      kept.has_input_names = true;
     }
     kept.inputs = action_->keeps_inputs() ? inputs : nullptr;
   }
   count = kept.input_count;
-  Name** const names_of_inputs = kept.input_names;
+  Name** const names_of_inputs = kept.input_names();
   // A name that was unknown, or has been forgotten since, may be known now.
   const auto is_current = [](const Name* name) { return name != nullptr && !name->pruned; };
   if (same_list && std::all_of(names_of_inputs, names_of_inputs + count, is_current)) {

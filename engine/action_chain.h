@@ -117,11 +117,18 @@ class ActionChain {
     // and mostly the very same list. That list is known by its address, when the action keeps it;
     // a list made afresh for each run is not kept here, for nothing would know it again.
     const sCons* inputs = nullptr;
-    Name** input_names = nullptr;  // In `few_names` when they fit.
     int input_count = 0;
     bool latest_tracker = false;          // The index of the one made last.
     std::uint8_t trackers_made_here = 0;  // In `own_trackers`, below.
-    std::array<Name*, 2> few_names = {};
+    bool has_input_names = false;
+    // The names of the inputs lie here when they fit, and in a block of their own otherwise.
+    union {
+      std::array<Name*, 2> few_names = {};
+      Name** many_names;
+    };
+    Name** input_names() {
+      return input_count <= std::ssize(few_names) ? few_names.data() : many_names;
+    }
     // The first two trackers lie here, beside what a run reads first: a step mostly looks up names
     // in its view and in what is built in, and in nothing else. Neither is made again in place: a
     // tracker that is replaced may still be in use.
