@@ -192,7 +192,9 @@ class block_dag {
 // this is simply taken to have them.
 constexpr std::size_t kMostScannedCalls = 32;
 
-bool MayShare(std::span<const Statement> statements) {
+}  // namespace
+
+bool MayShareComputations(std::span<const Statement> statements) {
   std::array<const char*, kMostScannedCalls> functions;
   std::size_t count = 0;
   for (Statement statement : statements) {
@@ -211,12 +213,10 @@ bool MayShare(std::span<const Statement> statements) {
   return false;
 }
 
-}  // namespace
-
-bool MayShareComputations(std::span<const Statement> block) { return MayShare(block); }
-
 void ShareComputations(flow_graph& graph) {
-  const auto may_share = [](const basic_block& block) { return MayShare(block.statements); };
+  const auto may_share = [](const basic_block& block) {
+    return MayShareComputations(block.statements);
+  };
   if (std::ranges::none_of(graph.blocks, may_share)) return;
   block_dag dag(graph.NumberVariables());
   for (basic_block& block : graph.blocks) dag.BuildBlockDag(block.statements);
