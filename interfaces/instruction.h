@@ -78,9 +78,15 @@ struct sAnyvalVec : Record<tAnyvalVec> {
   std::span<Operand> elements() {
     return {reinterpret_cast<Operand*>(this + 1), static_cast<std::size_t>(count)};
   }
+  std::span<const Operand> elements() const {
+    return {reinterpret_cast<const Operand*>(this + 1), static_cast<std::size_t>(count)};
+  }
   int instruction_count() const { return count - 1; }
   sOpCode& instruction(int position) {
     return *static_cast<sOpCode*>(elements()[position + 1].word());
+  }
+  const sOpCode& instruction(int position) const {
+    return *static_cast<const sOpCode*>(elements()[position + 1].word());
   }
 };
 

@@ -48,7 +48,7 @@ bool MayTakeArguments(const sOpCode& instruction) {
 }
 
 // The most that the argument lists of the calls can take.
-std::size_t ArgumentRoom(sAnyvalVec& code) {
+std::size_t ArgumentRoom(const sAnyvalVec& code) {
   std::size_t arguments = 0;
   for (int i = 0; i < code.instruction_count(); ++i) {
     const sOpCode& instruction = code.instruction(i);
@@ -415,7 +415,7 @@ void PlanFrame(Program& program) {
   constexpr int kSlots = 64;
   Scratch scratch;
   const Step* const steps = program.steps;
-  auto& code = const_cast<sAnyvalVec&>(*program.code);
+  const sAnyvalVec& code = *program.code;
   const int length = code.instruction_count();
   std::pmr::vector<std::uint64_t> reads(length, &scratch.memory);
   std::pmr::vector<std::uint64_t> writes(length, &scratch.memory);

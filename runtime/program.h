@@ -182,9 +182,8 @@ struct Program {
 
   // The instruction that `step` does; null for the step that follows the last one.
   const sOpCode* instruction(const Step& step) const {
-    auto& vector = const_cast<sAnyvalVec&>(*code);
     const auto position = static_cast<int>(&step - steps);
-    return position < vector.instruction_count() ? &vector.instruction(position) : nullptr;
+    return position < code->instruction_count() ? &code->instruction(position) : nullptr;
   }
   Slot* constants() const { return reinterpret_cast<Slot*>(const_cast<Step*>(steps)); }
 };
