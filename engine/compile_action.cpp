@@ -1,8 +1,10 @@
 #include "engine/compile_action.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/definition_rewriting.h"
@@ -14,7 +16,6 @@
 #include "platform/values/table_env.h"
 #include "platform/values/units.h"
 #include "support/sexp.h"
-#include "support/suffixes.h"
 
 namespace rekon {
 namespace {
@@ -32,20 +33,12 @@ class DefiningAction : public Action {
     }
   }
 
-  // Most left sides are a name on its own, which names_defined_by answers with a list of that
-  // name, or of a new identifier for its symbolic form.
+  // Most left sides are a name on its own, which names_defined_by answers with a list of one.
   bool visit_defined_names(TextVisitor visit) override {
-    const auto* name = as<sIdentifier>(lhs_);
-    if (name == nullptr) return false;
-    if (symbolic_operand(rhs_) == nullptr) {
-      visit(name->name());
-    } else {
-      // The new identifier's text is the old one's up to its first null.
-      std::string symbolic(std::string_view(name->_name->data.val));
-      symbolic += s_suffix;
-      visit(symbolic);
-    }
-    return true;
+    std::string room;
+    const std::optional<std::string_view> name = name_defined_by(lhs_, rhs_, room);
+    if (name) visit(*name);
+    return name.has_value();
   }
 
  protected:

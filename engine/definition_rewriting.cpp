@@ -188,6 +188,16 @@ sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
   return list_map(alloc, names, [&](sAnyval* name) { return add_s_suffix_if_id(alloc, name); });
 }
 
+std::optional<std::string_view> name_defined_by(sAnyval* lhs, sAnyval* rhs, std::string& room) {
+  const auto* name = as<sIdentifier>(lhs);
+  if (name == nullptr) return std::nullopt;
+  if (symbolic_operand(rhs) == nullptr) return name->name();
+  // add_s_suffix_id spells the new identifier from the old text up to its first null.
+  room.assign(name->_name->data.val);
+  room += s_suffix;
+  return room;
+}
+
 RewrittenDefinition rewrite_definition(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
   return Rewriter(alloc, lhs, rhs).rewrite();
 }

@@ -7,6 +7,10 @@
 // that is no target.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "interfaces/collector.h"
 
 namespace rekon {
@@ -14,6 +18,11 @@ namespace rekon {
 // The identifiers that are defined, in the order of their values. A symbolic definition, whose
 // right side is (-SYMBOLIC_EVAL e), defines them with the mark of symbolic mode.
 sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs);
+
+// The text of the one name that a left side of a name on its own defines, spelt as the identifier
+// that names_defined_by makes of it; none for any other left side. A text that has to be made is
+// made in `room`.
+std::optional<std::string_view> name_defined_by(sAnyval* lhs, sAnyval* rhs, std::string& room);
 
 struct RewrittenDefinition {
   sAnyval* expression;
