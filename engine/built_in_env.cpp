@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/marks.h"
-#include "engine/text_hash.h"
+#include "platform/values/text_hash.h"
 #include "platform/values/units.h"
 
 namespace rekon {

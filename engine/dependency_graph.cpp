@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/text_hash.h"
 #include "platform/values/allocation.h"
+#include "platform/values/text_hash.h"
 
 namespace rekon {
 

@@ -7,6 +7,7 @@
 #include "platform/values/cells.h"
 #include "platform/values/chains.h"
 #include "platform/values/forms.h"
+#include "platform/values/text_hash.h"
 
 namespace rekon {
 namespace {
@@ -46,9 +47,7 @@ sString* aString::shared(IovAllocator* gc, std::string_view text) {
   static constexpr std::size_t kSize = 512;
   static constinit std::array<sString*, kSize> recent{};
   static constinit std::array<std::uint32_t, kSize> hashes{};
-  // FNV-1a, whose few steps for each character suit the short names it is mostly given.
-  std::uint32_t hash = 2166136261u;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  const auto hash = static_cast<std::uint32_t>(text_hash(text));
   const std::size_t slot = hash % kSize;
   sString*& made = recent[slot];
   if (made == nullptr || hashes[slot] != hash || made->text() != text) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/dependency_graph.h"
-#include "engine/text_hash.h"
+#include "platform/values/text_hash.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace rekon::test {

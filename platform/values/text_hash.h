@@ -1,4 +1,4 @@
-// The hash by which the engine's tables of names find a name's text.
+// The hash by which the tables of names, and of the texts that values share, find a text.
 #pragma once
 
 #include <cstddef>
