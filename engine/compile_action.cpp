@@ -22,12 +22,15 @@ namespace {
 
 class DefiningAction : public Action {
  public:
-  DefiningAction(const ActionContext& context, sAnyval* lhs, sAnyval* rhs)
-      : context_(context), lhs_(lhs), rhs_(rhs) {}
+  // With `symbolic_twin`, the action is that of the twin of a definition, whose right side is
+  // `rhs` in symbolic mode.
+  DefiningAction(const ActionContext& context, sAnyval* lhs, sAnyval* rhs,
+                 bool symbolic_twin = false)
+      : context_(context), lhs_(lhs), rhs_(rhs), symbolic_twin_(symbolic_twin) {}
 
   const sCons* defined_names() override {
     try {
-      return names_defined_by(context_.alloc, lhs_, rhs_);
+      return names_defined_by(context_.alloc, lhs_, right_side());
     } catch (const char*) {
       return nullptr;  // The text becomes the value when the action is compiled.
     }
@@ -36,15 +39,24 @@ class DefiningAction : public Action {
   // Most left sides are a name on its own, which names_defined_by answers with a list of one.
   bool visit_defined_names(TextVisitor visit) override {
     std::string room;
-    const std::optional<std::string_view> name = name_defined_by(lhs_, rhs_, room);
+    const std::optional<std::string_view> name =
+        symbolic_twin_ ? name_defined_by(lhs_, true, room) : name_defined_by(lhs_, rhs_, room);
     if (name) visit(*name);
     return name.has_value();
   }
 
  protected:
+  // A twin puts its right side in symbolic mode when that is first wanted, and keeps it so: most
+  // twins are never computed, and posting one needs no more than the names it defines.
+  sAnyval* right_side() {
+    if (std::exchange(symbolic_twin_, false)) rhs_ = in_mode(context_.alloc, true, rhs_);
+    return rhs_;
+  }
+
   const ActionContext& context_;
   sAnyval* lhs_;
   sAnyval* rhs_;
+  bool symbolic_twin_;
 };
 
 // Compiles once. A draft learns which names are free, without making code. Then those that are
@@ -99,15 +111,15 @@ class CompileAction final : public DefiningAction {
     const sCons* parameters;  // Those of the expression's code.
   };
 
-  RewrittenDefinition rewrite() const {
+  RewrittenDefinition rewrite() {
     try {
-      return rewrite_definition(context_.alloc, lhs_, rhs_);
+      return rewrite_definition(context_.alloc, lhs_, right_side());
     } catch (const char* text) {
       return {sexp_build(context_.alloc, "(-mkError '%s)", text)};
     }
   }
 
-  Draft* make_draft() const {
+  Draft* make_draft() {
     IovAllocator* alloc = context_.alloc;
     const auto [expression, bindings, is_plot] = rewrite();
     Environment* table =
@@ -215,6 +227,12 @@ Action* make_compile_action(const ActionContext& context, sAnyval* lhs, sAnyval*
                             bool optimize) {
   if (optimize) return gc_new<OptimizeAction>(context.alloc, context, lhs, rhs);
   return gc_new<CompileAction>(context.alloc, context, lhs, rhs);
+}
+
+Action* make_symbolic_twin(const ActionContext& context, sAnyval* lhs, sAnyval* rhs,
+                           bool optimize) {
+  if (optimize) return make_compile_action(context, lhs, in_mode(context.alloc, true, rhs), true);
+  return gc_new<CompileAction>(context.alloc, context, lhs, rhs, true);
 }
 
 }  // namespace rekon

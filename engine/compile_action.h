@@ -11,5 +11,8 @@ namespace rekon {
 // an action that nobody asks for costs next to nothing.
 Action* make_compile_action(const ActionContext& context, sAnyval* lhs, sAnyval* rhs,
                             bool optimize);
+// The same for the twin of a definition, which computes `rhs` in symbolic mode, as if
+// in_mode(alloc, true, rhs) were given.
+Action* make_symbolic_twin(const ActionContext& context, sAnyval* lhs, sAnyval* rhs, bool optimize);
 
 }  // namespace rekon

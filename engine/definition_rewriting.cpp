@@ -189,9 +189,13 @@ sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {
 }
 
 std::optional<std::string_view> name_defined_by(sAnyval* lhs, sAnyval* rhs, std::string& room) {
+  return name_defined_by(lhs, symbolic_operand(rhs) != nullptr, room);
+}
+
+std::optional<std::string_view> name_defined_by(sAnyval* lhs, bool symbolic, std::string& room) {
   const auto* name = as<sIdentifier>(lhs);
   if (name == nullptr) return std::nullopt;
-  if (symbolic_operand(rhs) == nullptr) return name->name();
+  if (!symbolic) return name->name();
   // add_s_suffix_id spells the new identifier from the old text up to its first null.
   room.assign(name->_name->data.val);
   room += s_suffix;

@@ -23,6 +23,8 @@ sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs);
 // that names_defined_by makes of it; none for any other left side. A text that has to be made is
 // made in `room`.
 std::optional<std::string_view> name_defined_by(sAnyval* lhs, sAnyval* rhs, std::string& room);
+// The same for a right side that is in symbolic mode, or not, as `symbolic` says.
+std::optional<std::string_view> name_defined_by(sAnyval* lhs, bool symbolic, std::string& room);
 
 struct RewrittenDefinition {
   sAnyval* expression;

@@ -87,8 +87,10 @@ void RKNode::SetDefinition(sAnyval* expression, Postings& postings) {
       PostAction(postings, lhs, rhs, true, form.optimize);
       if (!form.has_twin) return;
       sAnyval* numeric = symbolic_operand(rhs);
-      sAnyval* twin = numeric != nullptr ? numeric : in_mode(owner_.allocator(), true, rhs);
-      return PostAction(postings, lhs, twin, false, form.optimize);
+      if (numeric != nullptr) return PostAction(postings, lhs, numeric, false, form.optimize);
+      Action* twin = make_symbolic_twin(owner_.action_context(), lhs, rhs, form.optimize);
+      postings.items.at(postings.count++) = {twin, false};
+      return;
     }
   }
   PostAction(postings, nullptr, expression, true, false);
