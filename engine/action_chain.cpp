@@ -13,8 +13,9 @@ namespace rekon {
 
 // The read is recorded first, so that an edit made while the answer is computed reaches it.
 sAnyval* ActionChain::DepTrackingEnv::lookup(const char* name) {
-  chain_->record_read(names_, defined_name(name));
-  chain_->record_read_of_plain_name(names_, name);
+  NameTable& names = *chain_->site_->names;
+  chain_->record_read(names, defined_name(name));
+  chain_->record_read_of_plain_name(names, name);
   return inner_->lookup(name);
 }
 
@@ -50,6 +51,7 @@ struct ActionChain::FollowUp {
 
 ActionChain* ActionChain::make_follow_up(IovAllocator* alloc, Site* site, Action* action,
                                          ActionChain* head) {
+  static_assert(sizeof(FollowUp) == 192, "a follow-up takes a block of 192 bytes");
   return &gc_new<FollowUp>(alloc, site, action, head)->chain;
 }
 
@@ -62,15 +64,14 @@ sAnyval* ActionChain::DepTrackingEnv::make_value(IovAllocator* alloc) {
 }
 
 // There is none for `env` yet.
-ActionChain::DepTrackingEnv* ActionChain::new_tracker(IovAllocator* alloc, NameTable& names,
-                                                      Environment* env) {
+ActionChain::DepTrackingEnv* ActionChain::new_tracker(IovAllocator* alloc, Environment* env) {
   Kept& kept = this->kept(alloc);
   kept.latest_tracker = !kept.latest_tracker;
   DepTrackingEnv* tracker;
   if (kept.trackers_made_here < std::size(kept.own_trackers)) {
-    tracker = new (kept.own_trackers[kept.trackers_made_here++]) DepTrackingEnv(names, this, env);
+    tracker = new (kept.own_trackers[kept.trackers_made_here++]) DepTrackingEnv(this, env);
   } else {
-    tracker = gc_new<DepTrackingEnv>(alloc, names, this, env);
+    tracker = gc_new<DepTrackingEnv>(alloc, this, env);
   }
   return kept.trackers[kept.latest_tracker] = tracker;
 }

@@ -25,12 +25,13 @@ class ActionChain {
   ActionChain* next_posted() const { return is_follow_up() ? nullptr : head_or_next_; }
   void set_next_posted(ActionChain* next) { head_or_next_ = next; }
 
-  // `env`, with every lookup recorded as a dependency of this step. The last two are kept: a step
-  // looks its names up in the view from its position, and its code in what is built in.
-  Environment* tracking_env(IovAllocator* alloc, NameTable& names, Environment* env);
+  // `env`, with every lookup recorded as a dependency of this step in the table of names that the
+  // site knows. The last two are kept: a step looks its names up in the view from its position,
+  // and its code in what is built in.
+  Environment* tracking_env(IovAllocator* alloc, Environment* env);
   // The same as a value, for an evaluator. It is kept with the environment, since nothing changes
   // a value that stands for an environment.
-  sAnyval* tracking_env_value(IovAllocator* alloc, NameTable& names, Environment* env);
+  sAnyval* tracking_env_value(IovAllocator* alloc, Environment* env);
 
   // Makes this step a reader of the built-in variable `name` alone: a definition of that name in
   // the worksheet does not reach it, but defining or removing the built-in variable does.
@@ -57,8 +58,7 @@ class ActionChain {
   // Records each lookup in `inner` as a read of this chain's.
   class DepTrackingEnv final : public Environment {
    public:
-    DepTrackingEnv(NameTable& names, ActionChain* chain, Environment* inner)
-        : names_(names), chain_(chain), inner_(inner) {}
+    DepTrackingEnv(ActionChain* chain, Environment* inner) : chain_(chain), inner_(inner) {}
 
     sAnyval* lookup(const char* name) override;
     const Environment* inner() const { return inner_; }
@@ -67,7 +67,6 @@ class ActionChain {
    private:
     sAnyval* make_value(IovAllocator* alloc);
 
-    NameTable& names_;
     ActionChain* chain_;
     Environment* inner_;
     sAnyval* value_ = nullptr;  // Made when first asked for.
@@ -83,8 +82,8 @@ class ActionChain {
   };
 
   static Name::Dependants::Node* earlier_read(const Name::Dependants::Node* read);
-  DepTrackingEnv* tracker(IovAllocator* alloc, NameTable& names, Environment* env);
-  DepTrackingEnv* new_tracker(IovAllocator* alloc, NameTable& names, Environment* env);
+  DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);
+  DepTrackingEnv* new_tracker(IovAllocator* alloc, Environment* env);
 
   bool is_computing() const { return state_ == State::kComputing || state_ == State::kSuperseded; }
   // Of the name `text`, or with `of_built_in` of its built-in variable alone. Returns the name,
@@ -151,14 +150,13 @@ class ActionChain {
 
 // Every run of a step asks for its trackers, which its first run made: they are found without a
 // call.
-inline ActionChain::DepTrackingEnv* ActionChain::tracker(IovAllocator* alloc, NameTable& names,
-                                                         Environment* env) {
+inline ActionChain::DepTrackingEnv* ActionChain::tracker(IovAllocator* alloc, Environment* env) {
   if (kept_ != nullptr) {
     for (DepTrackingEnv* tracker : kept_->trackers) {
       if (tracker != nullptr && tracker->inner() == env) return tracker;
     }
   }
-  return new_tracker(alloc, names, env);
+  return new_tracker(alloc, env);
 }
 
 // An action that keeps its inputs gives the very list every time, which the last run of this step
@@ -168,14 +166,12 @@ inline const sCons* ActionChain::action_inputs() const {
   return kept_ != nullptr && kept_->inputs != nullptr ? kept_->inputs : action_->inputs();
 }
 
-inline Environment* ActionChain::tracking_env(IovAllocator* alloc, NameTable& names,
-                                              Environment* env) {
-  return tracker(alloc, names, env);
+inline Environment* ActionChain::tracking_env(IovAllocator* alloc, Environment* env) {
+  return tracker(alloc, env);
 }
 
-inline sAnyval* ActionChain::tracking_env_value(IovAllocator* alloc, NameTable& names,
-                                                Environment* env) {
-  return tracker(alloc, names, env)->value(alloc);
+inline sAnyval* ActionChain::tracking_env_value(IovAllocator* alloc, Environment* env) {
+  return tracker(alloc, env)->value(alloc);
 }
 
 }  // namespace rekon

@@ -12,7 +12,7 @@ namespace rekon {
 
 void ActionChainTable::add(Position* position, Action* action, bool front) {
   const bool known = position->posted != nullptr;
-  Site* site = known ? position->posted : gc_new<Site>(alloc_, position);
+  Site* site = known ? position->posted : gc_new<Site>(alloc_, position, &names_);
   auto* chain = gc_new<ActionChain>(alloc_, site, action);
   if (front || site->first == nullptr) {
     chain->set_next_posted(site->first);
@@ -180,12 +180,12 @@ Position* ActionChainTable::definition_position(std::string_view name, Position*
 
 Environment* ActionChainTable::tracking_env(Environment* env) {
   ActionChain* chain = scheduler_.evaluating();
-  return chain != nullptr ? chain->tracking_env(alloc_, names_, env) : env;
+  return chain != nullptr ? chain->tracking_env(alloc_, env) : env;
 }
 
 sAnyval* ActionChainTable::tracking_env_value(Environment* env) {
   ActionChain* chain = scheduler_.evaluating();
-  return chain != nullptr ? chain->tracking_env_value(alloc_, names_, env) : aEnv::mk(alloc_, env);
+  return chain != nullptr ? chain->tracking_env_value(alloc_, env) : aEnv::mk(alloc_, env);
 }
 
 class ActionChainTable::BuiltInTrackingEnv final : public Environment {

@@ -39,6 +39,7 @@ struct Dependant {
   Unseen<ActionChain> chain;  // In a search, null is the first chain at the position.
 };
 
+class NameTable;
 struct Name;
 struct Site;
 
@@ -139,6 +140,9 @@ struct Site {
   void insert_name(IovAllocator* alloc, std::size_t place, Name* name);
 
   Position* position;
+  // Where the reads of the chains are recorded. The site has room for it, and a step's trackers,
+  // which are many, are smaller without it.
+  NameTable* names;
   std::size_t index = 0;  // In the table's list of all sites.
   // The first of the posted chains, which gives the position its value; the others follow it.
   ActionChain* first = nullptr;
