@@ -9,6 +9,11 @@
 namespace rekon {
 namespace {
 
+bool is_read(const Name& name) {
+  return !name.dependants.empty() ||
+         (name.built_in_readers != nullptr && !name.built_in_readers->empty());
+}
+
 // A depth-first walk with its own stack. It takes nothing from the collector, so the chains on that
 // stack stay in place even when they are released on the way.
 class Wave {
@@ -46,9 +51,7 @@ class Wave {
   void handle(Changed change) {
     const auto [name, origin, defined_at_origin] = change;
     // Most names have readers, but the twin of a definition, for symbolic evaluation, seldom does.
-    const bool read = !name->dependants.empty() ||
-                      (name->built_in_readers != nullptr && !name->built_in_readers->empty());
-    if (!read) return;
+    if (!is_read(*name)) return;
     // What lies after `origin` is found without a step to the next position. A name is mostly
     // defined once, and then `origin` is its last definition, with none after it to stop at.
     const auto after = [origin](const Position* position) {
@@ -142,6 +145,9 @@ class Wave {
 
 void send_wave(NameTable& names, const Name* name, Position* origin, std::uint64_t number,
                WaveRecord* record) {
+  // A name that nobody reads, as every name is when it is first defined, reaches nothing: its
+  // wave takes no room for a walk.
+  if (!is_read(*name)) return;
   Wave(names, number, record).run(name, origin);
 }
 
