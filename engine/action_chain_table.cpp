@@ -11,9 +11,22 @@
 namespace rekon {
 
 void ActionChainTable::add(Position* position, Action* action, bool front) {
+  post(position, action, front, nullptr);
+}
+
+static_assert(sizeof(Site) % alignof(ActionChain) == 0, "the chains follow a site in its block");
+
+// With `room`, a block that a fresh site takes, and the chain too, which takes the place after the
+// site and those of the chains before it.
+void ActionChainTable::post(Position* position, Action* action, bool front, std::byte* room,
+                            std::size_t place) {
   const bool known = position->posted != nullptr;
-  Site* site = known ? position->posted : gc_new<Site>(alloc_, position, &names_);
-  auto* chain = gc_new<ActionChain>(alloc_, site, action);
+  Site* site = known             ? position->posted
+               : room != nullptr ? new (room) Site{position, &names_}
+                                 : gc_new<Site>(alloc_, position, &names_);
+  auto* chain = room != nullptr ? new (room + sizeof(Site) + place * sizeof(ActionChain))
+                                      ActionChain(site, action)
+                                : gc_new<ActionChain>(alloc_, site, action);
   if (front || site->first == nullptr) {
     chain->set_next_posted(site->first);
     site->first = chain;
@@ -65,7 +78,14 @@ void ActionChainTable::remove(Position* position) {
 void ActionChainTable::replace(Position* position, std::span<const Posting> postings) {
   if (position->posted != nullptr && replace_in_place(*position->posted, postings)) return;
   remove(position);
-  for (const auto [action, front] : postings) add(position, action, front);
+  if (postings.empty()) return;
+  // The site and its chains come and go together, so they share one block: a definition posts two
+  // chains, and every one of them would otherwise be an object of its own for the collector.
+  auto* room = static_cast<std::byte*>(
+      gc_allocate(alloc_, sizeof(Site) + postings.size() * sizeof(ActionChain)));
+  for (std::size_t place = 0; place < postings.size(); ++place) {
+    post(position, postings[place].action, postings[place].front, room, place);
+  }
 }
 
 // Without the walks of a second wave where they would meet what the first met. A built-in

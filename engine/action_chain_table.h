@@ -52,6 +52,7 @@ class ActionChainTable : public Traceable {
  private:
   class BuiltInTrackingEnv;
 
+  void post(Position* position, Action* action, bool front, std::byte* room, std::size_t place = 0);
   bool replace_in_place(Site& site, std::span<const Posting> postings);
   ActionChain* first_chain(Position* position) const;
   void invalidate_dependants(const Name* name, Position* origin);
