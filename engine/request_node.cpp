@@ -5,25 +5,33 @@
 #include "engine/definition_rewriting.h"
 #include "engine/left_side.h"
 #include "platform/values/forms.h"
+#include "platform/values/machine_stack.h"
 #include "platform/values/names.h"
 #include "platform/values/units.h"
-#include "support/sexp.h"
 #include "support/value_helpers.h"
 
 namespace rekon {
 namespace {
 
+// Each form is (KEYWORD LHS RHS), and either operand may be missing.
 struct DefinitionForm {
-  const char* pattern;
+  std::string_view keyword;
   bool has_twin;  // The names are defined for the other mode of evaluation too.
   bool optimize;
 };
 
 constexpr DefinitionForm kDefinitionForms[] = {
-    {"(-DEFINE %a %a)", true, false},
-    {"(-OPT_DEFINE %a %a)", true, true},
-    {"(-SINGLE_DEFINE %a %a)", false, false},
+    {"-DEFINE", true, false},
+    {"-OPT_DEFINE", true, true},
+    {"-SINGLE_DEFINE", false, false},
 };
+
+// Whether `value` is the name or the text `word`, as a word of a pattern would match it. Every
+// request is read for its form, and this reads it without going through a pattern's text.
+bool is_word(const sAnyval* value, std::string_view word) {
+  if (const auto* identifier = as<sIdentifier>(value)) return identifier->name() == word;
+  return is<sString>(value) && as<sString>(value)->text() == word;
+}
 
 sAnyval* or_placeholder(sAnyval* operand) {
   return operand != nullptr ? operand : placeholder_sUnIdent;
@@ -76,14 +84,18 @@ void RKNode::SetUnit(sAnyval* unit) {
 }
 
 void RKNode::SetDefinition(sAnyval* expression, Postings& postings) {
-  if (expression == nullptr || sexp_match(expression, "-PLACEHOLDER")) return;
+  if (expression == nullptr || is_word(expression, "-PLACEHOLDER")) return;
   const auto* list = as<sList>(expression);
-  if (list != nullptr && list->_list != nullptr) {  // An empty list would match any pattern.
+  if (list != nullptr && list->_list != nullptr) {  // An empty list is no form.
+    check_machine_stack();
+    const sCons* operands = list->_list->_tl;
+    const bool at_most_two =
+        operands == nullptr || operands->_tl == nullptr || operands->_tl->_tl == nullptr;
     for (const auto& form : kDefinitionForms) {
-      sAnyval *lhs = nullptr, *rhs = nullptr;
-      if (!sexp_match(expression, form.pattern, &lhs, &rhs)) continue;
-      lhs = or_placeholder(lhs);
-      rhs = or_placeholder(rhs);
+      if (!at_most_two || !is_word(list->_list->_hd, form.keyword)) continue;
+      sAnyval* lhs = or_placeholder(operands != nullptr ? operands->_hd : nullptr);
+      sAnyval* rhs = or_placeholder(
+          operands != nullptr && operands->_tl != nullptr ? operands->_tl->_hd : nullptr);
       PostAction(postings, lhs, rhs, true, form.optimize);
       if (!form.has_twin) return;
       sAnyval* numeric = symbolic_operand(rhs);

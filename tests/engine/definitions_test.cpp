@@ -25,6 +25,9 @@ constexpr char kIndex[] = "(-DEFINE i (-range 0 2))";
 const Case kCases[] = {
     {"NoTarget", {"(-DEFINE 5 1)"}, "error: cannot be defined"},
     {"NoRightSide", {"(-DEFINE x)"}, "error: missing operand"},
+    {"NoOperands", {"(-DEFINE)"}, "error: missing operand"},
+    {"MoreThanTwoOperandsDefineNothing", {"(-DEFINE x 1 2)", "x"}, "error: undefined variable"},
+    {"KeywordAsText", {"(\"-DEFINE\" x 4)", "x"}, "4"},
     {"EmptyList", {"()"}, "0"},
     {"Single", {"(-SINGLE_DEFINE x 4)", "x"}, "4"},
     {"SymbolicDefinesTheNumberToo", {"(-DEFINE x (-SYMBOLIC_EVAL 4))", "x"}, "4"},
