@@ -1,12 +1,57 @@
 #include "frontend/pp_list.h"
 
+#include <gc/gc.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
+
+#include "platform/collector/heap.h"
 
 #include "platform/values/forms.h"
 #include "platform/values/shared.h"
 
 namespace rekon {
+
+RequestSlots::~RequestSlots() { GC_free(slots_); }
+
+std::uint32_t RequestSlots::take() {
+  if (!free_.empty()) {
+    const std::uint32_t slot = free_.back();
+    free_.pop_back();
+    return slot;
+  }
+  if (used_ == capacity_) grow();
+  return used_++;
+}
+
+void RequestSlots::giveBack(std::uint32_t slot) noexcept {
+  slots_[slot] = nullptr;
+  free_.push_back(slot);
+}
+
+void RequestSlots::grow() {
+  if (capacity_ > UINT32_MAX / 2) throw std::bad_alloc();
+  const std::uint32_t capacity = capacity_ == 0 ? 64 : 2 * capacity_;
+  free_.reserve(capacity);
+  auto** slots =
+      static_cast<srkComputeRequest**>(heap::allocate_root(capacity * sizeof(srkComputeRequest*)));
+  if (slots == nullptr) throw std::bad_alloc();
+  std::copy_n(slots_, used_, slots);
+  GC_free(std::exchange(slots_, slots));
+  capacity_ = capacity;
+}
+
+srkComputeRequest* PPList::unitModification(const PPNode& node) const {
+  const auto found = unit_modifications_.find(&node);
+  return found != unit_modifications_.end() ? found->second.get() : nullptr;
+}
+
+void PPList::setUnitModification(const PPNode& node, srkComputeRequest* modification) {
+  if (modification == nullptr) return forgetUnitModification(node);
+  unit_modifications_[&node] = modification;
+}
 
 void PPList::attach(IRekonServer* engine, IovAllocator* alloc) {
   core_.setCore(engine);

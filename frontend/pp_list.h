@@ -11,7 +11,9 @@
 // computed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/pp_node.h"
@@ -19,6 +21,33 @@
 #include "support/handle_table.h"
 
 namespace rekon {
+
+// The requests that the nodes keep, in one block that the collector scans as a root. A node holds a
+// slot of it, which costs the collector neither an object of its own nor a root to scan apart, as a
+// root for each node would.
+class RequestSlots {
+ public:
+  RequestSlots() = default;
+  RequestSlots(const RequestSlots&) = delete;
+  RequestSlots& operator=(const RequestSlots&) = delete;
+  ~RequestSlots();
+
+  // An empty slot. Throws std::bad_alloc when there is no room for it.
+  std::uint32_t take();
+  // Empties the slot for a later taker. It needs no memory, so a node can give its slot back as it
+  // goes.
+  void giveBack(std::uint32_t slot) noexcept;
+  srkComputeRequest*& operator[](std::uint32_t slot) { return slots_[slot]; }
+
+ private:
+  void grow();
+
+  srkComputeRequest** slots_ = nullptr;
+  std::uint32_t used_ = 0;  // Every slot below it has been taken once.
+  std::uint32_t capacity_ = 0;
+  std::vector<std::uint32_t>
+      free_;  // It has room for every slot, so giving one back never grows it.
+};
 
 class PPList : public OrdList {
  public:
@@ -47,6 +76,11 @@ class PPList : public OrdList {
   RequestHandle nextFreeHandle();
   IovAllocator* allocator() const { return alloc_; }
   CoreList& core() { return core_; }
+  RequestSlots& requestSlots() { return request_slots_; }
+  // Few regions have a unit modification, so theirs are kept apart, by node.
+  srkComputeRequest* unitModification(const PPNode& node) const;
+  void setUnitModification(const PPNode& node, srkComputeRequest* modification);
+  void forgetUnitModification(const PPNode& node) { unit_modifications_.erase(&node); }
 
  private:
   static constexpr RequestHandle kFirstHandle = 1000;
@@ -76,6 +110,9 @@ class PPList : public OrdList {
   EventSource<IRekonClient>& events_;
   IovAllocator* alloc_ = nullptr;
   CoreList core_;
+  // Both outlive the nodes, which keep their requests in them.
+  RequestSlots request_slots_;
+  std::unordered_map<const PPNode*, Handle<srkComputeRequest>> unit_modifications_;
   HandleTable<RequestHandle, std::unique_ptr<PPNode>> nodes_;
   RequestHandle next_handle_ = kFirstHandle;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.

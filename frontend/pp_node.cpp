@@ -12,36 +12,43 @@
 namespace rekon {
 
 PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
-    : OrdListNode(&list), handle_(handle) {
+    : OrdListNode(&list), request_slot_(list.requestSlots().take()), handle_(handle) {
   side == Side::kAfter ? insert_after(neighbour) : insert_before(neighbour);
 }
 
 void PPNode::beEmpty() {
-  request_ = rkComputeRequest::mk(allocator(), _Placeholder);
-  state_ = PPNodeStateRef(new PPNS_Standard(*this, request_.get()));
+  request() = rkComputeRequest::mk(allocator(), _Placeholder);
+  state_ = PPNodeStateRef(new PPNS_Standard(*this, request()));
   installed_ = state_;
   noteBlock();
 }
 
-PPNode::~PPNode() { uninstall(); }
+PPNode::~PPNode() {
+  uninstall();
+  if (has_unit_modification_) owner().forgetUnitModification(*this);
+  owner().requestSlots().giveBack(request_slot_);
+}
 
 Reach PPNode::update(srkComputeRequest* request) {
   if (request->_compute_request_type != _unit_modify || request->_unit_value == nullptr) {
-    request_ = request;
+    this->request() = request;
     const Reach reach = reprocess();
     install();
     return reach;
   }
   if (!state_) beEmpty();
-  unit_modification_ = is_named(request->_unit_value, placeholder_STRING) ? nullptr : request;
+  const bool takes_unit_away = is_named(request->_unit_value, placeholder_STRING);
+  owner().setUnitModification(*this, takes_unit_away ? nullptr : request);
+  has_unit_modification_ = !takes_unit_away;
   state_->unitModify(request);
   return Reach::kNone;
 }
 
 Reach PPNode::reprocess() {
-  srkComputeRequest* kept = request_.get();
+  // The slots move when they grow, so the node's own is looked up again after the walk.
+  srkComputeRequest* kept = request();
   const auto old = std::exchange(state_, preprocessNode(*this, kept, kept));
-  if (kept != request_.get()) request_ = kept;
+  request() = kept;
   noteBlock();
   // The engine cannot announce a value that it never sees.
   if (stateKind() == StateKind::kError) owner().notifyChanged(handle_, kStatusStale);
@@ -61,7 +68,7 @@ void PPNode::install() {
   if (old && state_->canTakeOver(*old)) return state_->takeOver(*old);
   if (old) old->removeFromCore();
   state_->addToCore();
-  if (unit_modification_) state_->unitModify(unit_modification_.get());
+  if (has_unit_modification_) state_->unitModify(owner().unitModification(*this));
 }
 
 bool PPNode::opensOrClosesBlock() const {
@@ -73,6 +80,7 @@ void PPNode::noteBlock() {
 }
 
 PPList& PPNode::owner() const { return *static_cast<PPList*>(list); }
+srkComputeRequest*& PPNode::request() const { return owner().requestSlots()[request_slot_]; }
 IovAllocator* PPNode::allocator() const { return owner().allocator(); }
 CoreList& PPNode::core() const { return owner().core(); }
 

@@ -1,6 +1,8 @@
 // One region of the document.
 #pragma once
 
+#include <cstdint>
+
 #include "frontend/node_state.h"
 #include "support/ord_list.h"
 
@@ -48,6 +50,8 @@ class PPNode final : public OrdListNode {
 
  private:
   PPList& owner() const;
+  // The request that it was last given, or the smaller one that means the same.
+  srkComputeRequest*& request() const;
   void noteBlock();
   // Gives a new region the state of an empty one.
   void beEmpty();
@@ -55,10 +59,12 @@ class PPNode final : public OrdListNode {
   // Asking for a value reads these two and the links, which come just before them.
   PPNodeStateRef state_;
   bool leaves_block_open_ = false;
+  // Whether the list keeps a unit modification for it, which outlasts the engine requests that it
+  // is on.
+  bool has_unit_modification_ = false;
+  const std::uint32_t request_slot_;  // Where the list keeps its request.
   const RequestHandle handle_;
-  Handle<srkComputeRequest> request_;
-  Handle<srkComputeRequest> unit_modification_;  // It outlasts the engine requests that it is on.
-  PPNodeStateRef installed_;                     // The state whose requests the engine has.
+  PPNodeStateRef installed_;  // The state whose requests the engine has.
   CoreList::Places core_places_{*this};
 };
 

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/frontend/recorded_document.h"
 
@@ -161,6 +163,34 @@ class RandomEditor {
   std::map<RequestHandle, std::string> shown_;  // The values that no event has called stale.
   RecordedDocument document_;
 };
+
+// This engine holds the text of each request alone, so the front end's own hold keeps them alive.
+TEST(Editing, KeepsEveryRequestThroughACollection) {
+  const auto definition = [](int k) {
+    return "(-DEFINE x" + std::to_string(k) + " (-plus y " + std::to_string(k) + "))";
+  };
+  std::vector<std::string> texts;
+  for (int k = 0; k < 300; ++k) texts.push_back(definition(k));
+  RecordedDocument document(texts);
+  // The places of removed regions are taken again.
+  std::vector<std::string> kept;
+  for (int k = 0; k < 300; ++k) {
+    if (k % 3 == 0) {
+      document.list.remove(1000 + k, nullptr);
+    } else {
+      kept.push_back(texts[k]);
+    }
+  }
+  for (int k = 300; k < 400; ++k) document.append(kept.emplace_back(definition(k)));
+
+  collect_and_overwrite();
+  // Every region is made anew from what it keeps, twice.
+  const RequestHandle given = document.add(kBefore, kFirstRequest, "Given");
+  document.list.remove(given, nullptr);
+
+  RecordedDocument fresh(kept);
+  EXPECT_EQ(document.sent(), fresh.sent());
+}
 
 TEST(Editing, LeavesTheEngineAndTheHostWithWhatAFreshLoadWould) {
   RandomEditor editor(1);
