@@ -37,8 +37,10 @@ std::string_view digits_of(std::string_view word) {
   return word.substr(0, word.size() - word.ends_with('i'));
 }
 
-// Whether `word` may be read as a number, and so be one that is too large.
-bool may_be_number(std::string_view word) { return starts_like_decimal(digits_of(word)); }
+// Whether `word` may be read as a number, and so be one that is too large. The suffix of an
+// imaginary number need not be taken off first: without it only `i`, `-i` and `+i` would start
+// differently, and none of them starts like a number either way.
+bool may_be_number(std::string_view word) { return starts_like_decimal(word); }
 
 // Whether `word`, if it is a number, is surely not too large, as one without an exponent and of no
 // more than 300 digits never is.
@@ -194,7 +196,7 @@ bool Reader::pass_over_plain_list() {
       return false;
     } else {
       const std::size_t end = word_end(at);
-      const std::string_view word = text_.substr(at, end - at);
+      const std::string_view word(text + at, end - at);
       if (word == "." || (may_be_number(word) && !never_too_large(word))) return false;
       at = end;
     }
@@ -212,10 +214,12 @@ sAnyval* Reader::read_atom() {
   if (text_[at_] == '"') return read_text();
   const std::size_t start = at_;
   at_ = word_end(start);
-  const std::string_view word = text_.substr(start, at_ - start);
+  const std::string_view word(text_.data() + start, at_ - start);
 
   // A form that is only checked needs no number's value, only to know that it is not too large.
-  if (!making_ && !percent_words_ && never_too_large(word)) return &kChecked;
+  if (!making_ && !percent_words_ && (!may_be_number(word) || never_too_large(word))) {
+    return &kChecked;
+  }
   const std::optional<double> x =
       may_be_number(word) ? parse_decimal(digits_of(word)) : std::nullopt;
   if (x) {
