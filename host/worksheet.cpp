@@ -141,13 +141,14 @@ srkComputeRequest* Worksheet::request_for(int number, sAnyval* form) {
     unreadable_[number] = error;
     return rkComputeRequest::mk(components_.gc(), _Placeholder);
   }
-  unreadable_.erase(number);
+  // Mostly there are none, and then the hash of `number` is not worth making.
+  if (!unreadable_.empty()) unreadable_.erase(number);
   return rkComputeRequest::mk(components_.gc(), _Eval, form);
 }
 
 void Worksheet::show(int number) {
   const Region& region = regions_[number];
-  const auto unreadable = unreadable_.find(number);
+  const auto unreadable = unreadable_.empty() ? unreadable_.end() : unreadable_.find(number);
   sAnyval* value = unreadable != unreadable_.end() ? unreadable->second.get() : nullptr;
   if (value == nullptr) check(components_.server()->getValue(region.handle, &value));
   stale_ranks_.erase(region.rank);
