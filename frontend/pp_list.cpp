@@ -43,6 +43,38 @@ void RequestSlots::grow() {
   capacity_ = capacity;
 }
 
+// Under the address sanitizer every node has memory of its own, so that a use after it has gone is
+// caught.
+void* NodeRoom::take() {
+#if defined(__SANITIZE_ADDRESS__)
+  return ::operator new(sizeof(PPNode));
+#else
+  if (free_ != nullptr) return std::exchange(free_, free_->next_free);
+  if (used_in_last_ == kPiecesPerBlock) {
+    auto block = std::make_unique_for_overwrite<Piece[]>(kPiecesPerBlock);
+    blocks_.push_back(std::move(block));
+    used_in_last_ = 0;
+  }
+  return &blocks_.back()[used_in_last_++];
+#endif
+}
+
+void NodeRoom::giveBack(void* room) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+  ::operator delete(room);
+#else
+  auto* piece = static_cast<Piece*>(room);
+  piece->next_free = free_;
+  free_ = piece;
+#endif
+}
+
+void PPList::NodeDeleter::operator()(PPNode* node) const noexcept {
+  PPList& list = node->owner();
+  node->~PPNode();
+  list.node_room_.giveBack(node);
+}
+
 srkComputeRequest* PPList::unitModification(const PPNode& node) const {
   const auto found = unit_modifications_.find(&node);
   return found != unit_modifications_.end() ? found->second.get() : nullptr;
@@ -122,7 +154,15 @@ HRESULT PPList::add(PPNode::Side side, RequestHandle h, srkComputeRequest* reque
   if (neighbour == nullptr && head != nullptr) return E_INVALIDARG;
   return edit([&] {
     const RequestHandle handle = nextFreeHandle();
-    nodes_.set(handle, std::make_unique<PPNode>(*this, handle, side, neighbour));
+    void* room = node_room_.take();
+    PPNode* node;
+    try {
+      node = new (room) PPNode(*this, handle, side, neighbour);
+    } catch (...) {
+      node_room_.giveBack(room);
+      throw;
+    }
+    nodes_.set(handle, std::unique_ptr<PPNode, NodeDeleter>(node));
     try {
       updateNode(*findByHandle(handle), request);
     } catch (const std::bad_alloc&) {

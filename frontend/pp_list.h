@@ -11,6 +11,7 @@
 // computed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -47,6 +48,30 @@ class RequestSlots {
   std::uint32_t capacity_ = 0;
   std::vector<std::uint32_t>
       free_;  // It has room for every slot, so giving one back never grows it.
+};
+
+// Room for the nodes of one list, which are all of one size: a document is mostly built region by
+// region, and the room of a removed node serves the next one. The blocks go with the list.
+class NodeRoom {
+ public:
+  NodeRoom() = default;
+  NodeRoom(const NodeRoom&) = delete;
+  NodeRoom& operator=(const NodeRoom&) = delete;
+
+  // Throws std::bad_alloc when there is none.
+  void* take();
+  void giveBack(void* room) noexcept;
+
+ private:
+  union Piece {
+    Piece* next_free;
+    alignas(PPNode) std::byte room[sizeof(PPNode)];
+  };
+  static constexpr std::size_t kPiecesPerBlock = 256;
+
+  Piece* free_ = nullptr;
+  std::vector<std::unique_ptr<Piece[]>> blocks_;
+  std::size_t used_in_last_ = kPiecesPerBlock;  // Of the pieces of the last block.
 };
 
 class PPList : public OrdList {
@@ -113,7 +138,13 @@ class PPList : public OrdList {
   // Both outlive the nodes, which keep their requests in them.
   RequestSlots request_slots_;
   std::unordered_map<const PPNode*, Handle<srkComputeRequest>> unit_modifications_;
-  HandleTable<RequestHandle, std::unique_ptr<PPNode>> nodes_;
+  // Destroys a node, and gives its room back to its list.
+  struct NodeDeleter {
+    void operator()(PPNode* node) const noexcept;
+  };
+
+  NodeRoom node_room_;  // It outlives the nodes.
+  HandleTable<RequestHandle, std::unique_ptr<PPNode, NodeDeleter>> nodes_;
   RequestHandle next_handle_ = kFirstHandle;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
   bool torn_ = false;                          // An edit has broken off halfway.

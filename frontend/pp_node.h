@@ -47,9 +47,9 @@ class PPNode final : public OrdListNode {
   // Where its requests stand in the engine's list.
   CoreList::Places& corePlaces() { return core_places_; }
   const CoreList::Places& corePlaces() const { return core_places_; }
+  PPList& owner() const;
 
  private:
-  PPList& owner() const;
   // The request that it was last given, or the smaller one that means the same.
   srkComputeRequest*& request() const;
   void noteBlock();
