@@ -28,13 +28,16 @@ std::uint32_t RequestSlots::take() {
 
 void RequestSlots::giveBack(std::uint32_t slot) noexcept {
   slots_[slot] = nullptr;
-  free_.push_back(slot);
+  try {
+    free_.push_back(slot);
+  } catch (const std::bad_alloc&) {
+    // The slot is then never taken again, which costs only its room.
+  }
 }
 
 void RequestSlots::grow() {
   if (capacity_ > UINT32_MAX / 2) throw std::bad_alloc();
   const std::uint32_t capacity = capacity_ == 0 ? 64 : 2 * capacity_;
-  free_.reserve(capacity);
   auto** slots =
       static_cast<srkComputeRequest**>(heap::allocate_root(capacity * sizeof(srkComputeRequest*)));
   if (slots == nullptr) throw std::bad_alloc();

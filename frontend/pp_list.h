@@ -35,7 +35,7 @@ class RequestSlots {
 
   // An empty slot. Throws std::bad_alloc when there is no room for it.
   std::uint32_t take();
-  // Empties the slot for a later taker. It needs no memory, so a node can give its slot back as it
+  // Empties the slot for a later taker. It never fails, so a node can give its slot back as it
   // goes.
   void giveBack(std::uint32_t slot) noexcept;
   srkComputeRequest*& operator[](std::uint32_t slot) { return slots_[slot]; }
@@ -46,8 +46,7 @@ class RequestSlots {
   srkComputeRequest** slots_ = nullptr;
   std::uint32_t used_ = 0;  // Every slot below it has been taken once.
   std::uint32_t capacity_ = 0;
-  std::vector<std::uint32_t>
-      free_;  // It has room for every slot, so giving one back never grows it.
+  std::vector<std::uint32_t> free_;
 };
 
 // Room for the nodes of one list, which are all of one size: a document is mostly built region by
@@ -67,7 +66,7 @@ class NodeRoom {
     Piece* next_free;
     alignas(PPNode) std::byte room[sizeof(PPNode)];
   };
-  static constexpr std::size_t kPiecesPerBlock = 256;
+  static constexpr std::size_t kPiecesPerBlock = 64;
 
   Piece* free_ = nullptr;
   std::vector<std::unique_ptr<Piece[]>> blocks_;
