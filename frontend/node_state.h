@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -37,6 +38,11 @@ class PPNodeState {
     if (left == 0) delete this;
     return left;
   }
+
+  // Every edit makes states and drops others, and most are of one size, so the room of a dropped
+  // one of that size serves the next.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* room, std::size_t size) noexcept;
 
   StateKind kind() const { return kind_; }
   Reach reach() const;
