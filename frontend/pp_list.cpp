@@ -85,7 +85,13 @@ srkComputeRequest* PPList::unitModification(const PPNode& node) const {
 
 void PPList::setUnitModification(const PPNode& node, srkComputeRequest* modification) {
   if (modification == nullptr) return forgetUnitModification(node);
-  unit_modifications_[&node] = modification;
+  try {
+    unit_modifications_[&node] = modification;
+  } catch (const std::bad_alloc&) {
+    // A node that had none is left without one, rather than with an empty entry that nobody erases.
+    if (!unitModification(node)) forgetUnitModification(node);
+    throw;
+  }
 }
 
 void PPList::attach(IRekonServer* engine, IovAllocator* alloc) {
