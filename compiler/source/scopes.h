@@ -54,7 +54,8 @@ class FewIdentifierMap {
     Value value;
   };
 
-  std::array<Entry, 8> few_{};
+  // Left unset: an entry is read only once it has been put, and a compilation makes two maps.
+  std::array<Entry, 8> few_;
   std::size_t used_ = 0;
   IdentifierMap<Value> more_;
 };
@@ -157,9 +158,10 @@ class Scopes {
   FewIdentifierMap<Binding*> innermost_;
   Function* function_ = nullptr;
   // A binding lasts only as long as its block, and its record then serves again. Most compilations
-  // need no more records at a time than there are here.
+  // need no more records at a time than there are here. They are left unset, as each is filled in
+  // whole when it is first handed out.
   Binding* spare_ = nullptr;
-  Binding records_[8] = {};
+  Binding records_[8];
   std::size_t records_used_ = 0;
 };
 
