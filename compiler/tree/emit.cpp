@@ -21,11 +21,13 @@ namespace {
 // Emits one lambda. `outer` is the emitter of the lambda around it.
 class Emitter {
  public:
-  Emitter(asn_lambda* lambda, const Emitter* outer) : lambda_(lambda), outer_(outer) {}
+  // With `tidy`, the code of every lambda is as TidyJumps left it when it answered true.
+  Emitter(asn_lambda* lambda, const Emitter* outer, bool tidy)
+      : lambda_(lambda), outer_(outer), tidy_(tidy) {}
 
   sLambda* emit() {
     check_machine_stack();
-    const int size = AssignSlots(lambda_);
+    const int size = AssignSlots(lambda_, tidy_);
     ChainBuilder parameters(gc_), captured(gc_);
     for (asn_variable* parameter : lambda_->parameters) parameters.append(Identifier(parameter));
     // The run time makes a closure only of a lambda that lists something here.
@@ -47,12 +49,12 @@ class Emitter {
     const std::size_t label_count = std::ranges::count_if(lambda_->code, is_label);
     if (label_count > 0) {
       labels_ = {static_cast<sComplex*>(ArenaAlloc(label_count * sizeof(sComplex))), label_count};
-    }
-    int labels = 0;
-    for (Statement statement : lambda_->code) {
-      if (asn_label* label = as<asn_label>(statement.value)) {
-        SetComplex(&labels_[labels], 0, 0);
-        label->number = labels++;
+      int labels = 0;
+      for (Statement statement : lambda_->code) {
+        if (asn_label* label = as<asn_label>(statement.value)) {
+          SetComplex(&labels_[labels], 0, 0);
+          label->number = labels++;
+        }
       }
     }
 
@@ -105,7 +107,7 @@ class Emitter {
     const Operand destination = statement.target ? EmitAtom(statement.target) : Operand();
     if (asn_apply* call = as<asn_apply>(statement.value)) return EmitCall(*call, destination);
     if (asn_lambda* inner = as<asn_lambda>(statement.value)) {
-      return EmitValueRef(gc_, Emitter(inner, this).emit(), destination, 0);
+      return EmitValueRef(gc_, Emitter(inner, this, tidy_).emit(), destination, 0);
     }
     const Opcode opcode = as<asn_variable>(statement.value) ? Opcode::kLoad : Opcode::kQuote;
     asn* operand = statement.value;
@@ -183,6 +185,7 @@ class Emitter {
 
   asn_lambda* lambda_;
   const Emitter* outer_;
+  bool tidy_;
   IovAllocator* gc_ = current_compilation->gc;
   std::span<sComplex> labels_;
 };
@@ -190,23 +193,27 @@ class Emitter {
 }  // namespace
 
 sLambda* EmitTree(asn_lambda* root, bool use_flow_graph) {
+  // Whether every lambda is tidy, and without labels, as emitting it needs it to be tidy.
+  bool tidy = use_flow_graph;
   if (use_flow_graph) {
-    ForEachLambda(root, [](asn_lambda* lambda) {
+    ForEachLambda(root, [&](asn_lambda* lambda) {
       // Without a copy or a loop, which tidying the jumps does not make, neither pass has anything
       // to do, and the graph would give back the code that it was made of.
       if (std::ranges::none_of(lambda->code, IsCopy) &&
           std::ranges::none_of(lambda->code, IsLoopHead)) {
-        TidyJumps(lambda);
+        const bool without_labels = TidyJumps(lambda);
+        tidy = tidy && without_labels;
         return;
       }
+      tidy = false;  // The graph may leave a jump to the label that follows it.
       flow_graph graph(lambda);
       CoalesceCopies(graph);
       SinkLoopResults(graph);
       graph.generate();
     });
   }
-  MarkSharedArrays(root);
-  return Emitter(root, nullptr).emit();
+  if (MarkSharedArrays(root)) tidy = false;
+  return Emitter(root, nullptr, tidy).emit();
 }
 
 }  // namespace rekon

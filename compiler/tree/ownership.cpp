@@ -174,10 +174,11 @@ void MarkInLambda(asn_lambda* lambda, const Variables& writable) {
 
 }  // namespace
 
-void MarkSharedArrays(asn_lambda* root) {
+bool MarkSharedArrays(asn_lambda* root) {
   const Variables writable = FindWritable(root);
-  if (writable.empty()) return;
+  if (writable.empty()) return false;
   ForEachLambda(root, [&](asn_lambda* lambda) { MarkInLambda(lambda, writable); });
+  return true;
 }
 
 }  // namespace rekon

@@ -9,6 +9,8 @@
 
 namespace rekon {
 
-void MarkSharedArrays(asn_lambda* root);
+// Answers whether it may have changed the code: it leaves code in which nothing is written to
+// alone.
+bool MarkSharedArrays(asn_lambda* root);
 
 }  // namespace rekon

@@ -12,9 +12,9 @@
 
 namespace rekon {
 
-int AssignSlots(asn_lambda* lambda) {
+int AssignSlots(asn_lambda* lambda, bool tidy) {
   // Only where the blocks start matters here, which the code shows as well as a graph of it would.
-  TidyJumps(lambda);
+  if (!tidy) TidyJumps(lambda);
   ScratchVector<Lifetime> lifetimes;
   FindLifetimes(lambda->code, lifetimes);
   int size = 0;

@@ -53,23 +53,26 @@ std::unordered_map<const asn_label*, const asn_apply*> ReturnsAfterLabels(
 
 }  // namespace
 
-void TidyJumps(asn_lambda* lambda) {
+bool TidyJumps(asn_lambda* lambda) {
   ArenaVector<Statement>& original = lambda->code;
   bool has_labels = false;
-  for (Statement statement : original) {
-    if (asn_label* label = as<asn_label>(statement.value)) {
+  // The first statement that never goes on, found in the same walk, as a label is none.
+  auto exit = original.end();
+  for (auto at = original.begin(); at != original.end(); ++at) {
+    if (asn_label* label = as<asn_label>(at->value)) {
       label->number = 0;
       has_labels = true;
+    } else if (exit == original.end() && Has(*at, kCallNoReturn)) {
+      exit = at;
     }
   }
   // Code without labels, as most small code is, has no jump: all there is to tidy is what follows
   // an exit.
   if (!has_labels) {
-    const auto exit =
-        std::ranges::find_if(original, [](Statement s) { return Has(s, kCallNoReturn); });
-    if (exit == original.end() || exit + 1 == original.end()) return;
+    if (exit == original.end() || exit + 1 == original.end()) return true;
     original.erase(exit + 1, original.end());
-    return MarkChanged();
+    MarkChanged();
+    return true;
   }
   // A jump to a return is that return. Each copy is a node of its own, for the passes that change
   // operands in place.
@@ -102,9 +105,10 @@ void TidyJumps(asn_lambda* lambda) {
   const auto unused = [](Statement s) { return IsLabel(s) && as<asn_label>(s.value)->number == 0; };
   const std::size_t size = std::remove_if(kept.begin(), kept.end(), unused) - kept.begin();
 
-  if (size == original.size() && !copied) return;
+  if (size == original.size() && !copied) return false;
   original.resize(size);
   MarkChanged();
+  return false;
 }
 
 }  // namespace rekon

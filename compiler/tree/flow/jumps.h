@@ -5,7 +5,8 @@
 namespace rekon {
 
 // Removes the statements that cannot be reached, the jumps that lead nowhere, and then the labels
-// that nothing jumps to.
-void TidyJumps(asn_lambda* lambda);
+// that nothing jumps to. Answers whether the code is left without labels: nothing then follows its
+// first exit, and tidying it again before it changes would find nothing to do.
+bool TidyJumps(asn_lambda* lambda);
 
 }  // namespace rekon
