@@ -46,7 +46,8 @@ class Emitter {
     // The numbers of the labels are in the arena, as assembling the code puts the positions that
     // they come to hold in their place.
     const auto is_label = [](Statement statement) { return as<asn_label>(statement.value); };
-    const std::size_t label_count = std::ranges::count_if(lambda_->code, is_label);
+    // Tidy code is known to be without labels.
+    const std::size_t label_count = tidy_ ? 0 : std::ranges::count_if(lambda_->code, is_label);
     if (label_count > 0) {
       labels_ = {static_cast<sComplex*>(ArenaAlloc(label_count * sizeof(sComplex))), label_count};
       int labels = 0;
@@ -199,8 +200,8 @@ sLambda* EmitTree(asn_lambda* root, bool use_flow_graph) {
     ForEachLambda(root, [&](asn_lambda* lambda) {
       // Without a copy or a loop, which tidying the jumps does not make, neither pass has anything
       // to do, and the graph would give back the code that it was made of.
-      if (std::ranges::none_of(lambda->code, IsCopy) &&
-          std::ranges::none_of(lambda->code, IsLoopHead)) {
+      if (std::ranges::none_of(lambda->code,
+                               [](Statement s) { return IsCopy(s) || IsLoopHead(s); })) {
         const bool without_labels = TidyJumps(lambda);
         tidy = tidy && without_labels;
         return;

@@ -27,9 +27,7 @@ constexpr int kInlineGrowth = 4;
 // labels is tidied here as its graph would tidy it; if it is then one block, each pass is asked of
 // it, and the graph, which would give the code back as it was, is not made.
 bool FlowLeavesAsItIs(asn_lambda* lambda, bool analysed) {
-  const auto is_label = [](Statement s) { return s.value->kind == NodeKind::kLabel; };
-  if (std::ranges::any_of(lambda->code, is_label)) return false;
-  TidyJumps(lambda);
+  if (!TidyCodeWithoutLabels(lambda)) return false;
   const std::span<const Statement> code(lambda->code);
   const auto ends_block = [](Statement s) {
     return !Has(s, kCallNoReturn) && Has(s, kCallEndsBlock);

@@ -53,26 +53,27 @@ std::unordered_map<const asn_label*, const asn_apply*> ReturnsAfterLabels(
 
 }  // namespace
 
-bool TidyJumps(asn_lambda* lambda) {
-  ArenaVector<Statement>& original = lambda->code;
-  bool has_labels = false;
-  // The first statement that never goes on, found in the same walk, as a label is none.
-  auto exit = original.end();
-  for (auto at = original.begin(); at != original.end(); ++at) {
-    if (asn_label* label = as<asn_label>(at->value)) {
-      label->number = 0;
-      has_labels = true;
-    } else if (exit == original.end() && Has(*at, kCallNoReturn)) {
-      exit = at;
-    }
+bool TidyCodeWithoutLabels(asn_lambda* lambda) {
+  ArenaVector<Statement>& code = lambda->code;
+  // The first statement that never goes on, found in the same walk.
+  auto exit = code.end();
+  for (auto at = code.begin(); at != code.end(); ++at) {
+    if (IsLabel(*at)) return false;
+    if (exit == code.end() && Has(*at, kCallNoReturn)) exit = at;
   }
-  // Code without labels, as most small code is, has no jump: all there is to tidy is what follows
-  // an exit.
-  if (!has_labels) {
-    if (exit == original.end() || exit + 1 == original.end()) return true;
-    original.erase(exit + 1, original.end());
-    MarkChanged();
-    return true;
+  // Code without labels has no jump: all there is to tidy is what follows an exit.
+  if (exit == code.end() || exit + 1 == code.end()) return true;
+  code.erase(exit + 1, code.end());
+  MarkChanged();
+  return true;
+}
+
+bool TidyJumps(asn_lambda* lambda) {
+  // Most small code is without labels.
+  if (TidyCodeWithoutLabels(lambda)) return true;
+  ArenaVector<Statement>& original = lambda->code;
+  for (Statement statement : original) {
+    if (asn_label* label = as<asn_label>(statement.value)) label->number = 0;
   }
   // A jump to a return is that return. Each copy is a node of its own, for the passes that change
   // operands in place.

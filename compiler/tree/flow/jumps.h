@@ -9,4 +9,8 @@ namespace rekon {
 // first exit, and tidying it again before it changes would find nothing to do.
 bool TidyJumps(asn_lambda* lambda);
 
+// The same for code without labels, which answers true; code with labels it leaves as it is, and
+// answers false.
+bool TidyCodeWithoutLabels(asn_lambda* lambda);
+
 }  // namespace rekon
