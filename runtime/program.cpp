@@ -70,8 +70,11 @@ T* ScratchArray(std::pmr::memory_resource& memory, std::size_t count) {
 // argument lists, and then go to a block of their own with exactly the room that they take.
 class Decoder {
  public:
-  Decoder(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts)
+  Decoder(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts, std::size_t extra,
+          void** room)
       : shortcuts_(shortcuts),
+        extra_(extra),
+        room_(room),
         gc_(gc),
         code_(code),
         length_(code.instruction_count()),
@@ -79,7 +82,7 @@ class Decoder {
         argument_room_(ScratchArray<Source>(scratch_.memory, ArgumentRoom(code))),
         arguments_(argument_room_),
         constant_base_(static_cast<std::size_t>(length_) * sizeof(Step)),
-        program_(gc_new<Program>(gc)) {
+        program_(new (RoomForProgram(code)) Program()) {
     std::memset(steps_, 0, (static_cast<std::size_t>(length_) + 1) * sizeof(Step));
     program_->code = &code_;
   }
@@ -113,11 +116,18 @@ class Decoder {
     const auto arguments = static_cast<std::size_t>(arguments_ - argument_room_);
     static_assert(std::is_trivially_copyable_v<Step> && sizeof(Step) % alignof(Slot) == 0);
     static_assert(alignof(Slot) <= alignof(double) && sizeof(Slot) % alignof(Source) == 0);
-    if (steps > PTRDIFF_MAX / 2 / sizeof(Step)) throw_gc_alloc_failure();
-    auto* const block = static_cast<Step*>(unscanned(
-        gc_, steps * sizeof(Step) + constants * sizeof(Slot) + arguments * sizeof(Source)));
+    if (steps > PTRDIFF_MAX / 2 / sizeof(Step) || extra_ > PTRDIFF_MAX / 2) {
+      throw_gc_alloc_failure();
+    }
+    const std::size_t made =
+        steps * sizeof(Step) + constants * sizeof(Slot) + arguments * sizeof(Source);
+    // The extra room starts in the block even when it is empty.
+    const std::size_t extra_at = (made + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+    auto* const block = static_cast<Step*>(
+        unscanned(gc_, room_ != nullptr ? extra_at + std::max<std::size_t>(extra_, 1) : made));
     auto* const slots = reinterpret_cast<Slot*>(block + steps);
     auto* const lists = reinterpret_cast<Source*>(slots + constants);
+    if (room_ != nullptr) *room_ = reinterpret_cast<std::byte*>(block) + extra_at;
     std::copy_n(steps_, steps, block);
     std::ranges::copy(constants_, slots);
     std::copy_n(argument_room_, arguments, lists);
@@ -388,6 +398,8 @@ class Decoder {
 
   Scratch scratch_;
   const void* const* shortcuts_;
+  std::size_t extra_;  // The bytes of room that follow the argument lists, if `room_` is given,
+  void** room_;        // which is told where they lie.
   IovAllocator* gc_;
   sAnyvalVec& code_;
   int length_;
@@ -492,7 +504,14 @@ void* unscanned(IovAllocator* gc, std::size_t bytes) {
 }
 
 const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts) {
-  if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts).Decode();
+  if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts, 0, nullptr).Decode();
+  return *code.program;
+}
+
+Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts,
+                   std::size_t extra, void** room) {
+  *room = nullptr;
+  if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts, extra, room).Decode();
   return *code.program;
 }
 

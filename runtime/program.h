@@ -149,15 +149,18 @@ struct Step {
 struct ParameterUse;
 
 // What the decoder makes lives as long as its code vector, and the collector scans none of it but
-// this record and the memos: the steps, their constants and their argument lists lie in one block
-// of pointer-free memory, since the instructions hold every record that they point to.
+// this record, which lies in the vector's own block, and the memos: the steps, their constants and
+// their argument lists lie in one block of pointer-free memory, since the instructions hold every
+// record that they point to.
 //
 // Code that may run off its end has one step more than it has instructions, which returns; it takes
 // no shortcuts, and so has no constants nor argument lists. In other code the constants follow the
 // last step, and a constant's offset counts from the first: the steps are the constants' area too.
 struct Program {
   const Step* steps;
-  const sAnyvalVec* code;  // Keeps the instructions alive for as long as a run holds the program.
+  // The vector whose block holds this record, so that a run that holds the program holds the
+  // instructions too.
+  const sAnyvalVec* code;
   // The memos of the calls, then those of the unit calls, in one block that is scanned, for they
   // hold results that nothing else does.
   void* memos;
@@ -188,6 +191,12 @@ struct Program {
   Slot* constants() const { return reinterpret_cast<Slot*>(const_cast<Step*>(steps)); }
 };
 
+// Every code vector has room for its decoded form after its elements, in the same block, which the
+// collector scans.
+inline Program* RoomForProgram(sAnyvalVec& code) {
+  return reinterpret_cast<Program*>(code.elements().data() + code.count);
+}
+
 // Zeroed memory that the collector does not scan, in whole doubles: what the decoder makes, and
 // the uses of a lambda's parameters, lie in such blocks.
 void* unscanned(IovAllocator* gc, std::size_t bytes);
@@ -198,5 +207,9 @@ void PlanFrame(Program& program);
 // Decodes the vector at the first call, and keeps the result in it. `shortcuts` holds the code of
 // each shortcut, by number.
 const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts);
+// The same, with `extra` bytes of room, aligned for a pointer, after what the decoder makes, in its
+// block. `*room` is where they lie if the vector is decoded now, and else null.
+Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts,
+                   std::size_t extra, void** room);
 
 }  // namespace rekon

@@ -112,6 +112,25 @@ TEST(Binding, TheUsesOfParametersFollowTheLambdaThroughCollections) {
   }
 }
 
+// The uses, with the names that lose their marks, may lie beside the constants and the argument
+// lists of the decoded code; neither may spoil the other, then or after collections.
+TEST(Binding, TheUsesOfParametersLeaveTheDecodedCodeWhole) {
+  sLambda* f = assemble("(fn 3 4 ($4 -mkMatrix 1 5 $1 2.5 $2 $3 7) (_ return $4))");
+  f->_bvs = make_chain(gc(), {aIdentifier::mk(gc(), "x-re-", 9), aIdentifier::mk(gc(), "x", 9),
+                              aIdentifier::mk(gc(), "x-rf--md-", 9)});
+  Names names;
+  for (int run = 0; run < 3; ++run) {
+    names.x = run;
+    names.asked.clear();
+    sAnyval* result;
+    Machine().evaluator.EvalLambdaInEnv(f, aEnv::mk(gc(), &names), &result);
+    const std::string x = std::to_string(run);
+    EXPECT_EQ(show(result), "[" + x + " 2.5 " + x + " " + x + " 7]");
+    EXPECT_EQ(names.asked, "x x x ORIGIN ");
+    collect_and_overwrite();
+  }
+}
+
 TEST(Binding, TheNumberOneChoosesTheAlternateEnvironment) {
   Names usual, alternate;
   alternate.x = 1;
