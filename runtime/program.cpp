@@ -503,15 +503,25 @@ void* unscanned(IovAllocator* gc, std::size_t bytes) {
   return memory;
 }
 
+namespace {
+
+// Both forms decode here, so that the decoder is made in one place only.
+[[gnu::noinline]] Program* Decode(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts,
+                                  std::size_t extra, void** room) {
+  return Decoder(gc, code, shortcuts, extra, room).Decode();
+}
+
+}  // namespace
+
 const Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts) {
-  if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts, 0, nullptr).Decode();
+  if (code.program == nullptr) code.program = Decode(gc, code, shortcuts, 0, nullptr);
   return *code.program;
 }
 
 Program& ProgramOf(IovAllocator* gc, sAnyvalVec& code, const void* const* shortcuts,
                    std::size_t extra, void** room) {
   *room = nullptr;
-  if (code.program == nullptr) code.program = Decoder(gc, code, shortcuts, extra, room).Decode();
+  if (code.program == nullptr) code.program = Decode(gc, code, shortcuts, extra, room);
   return *code.program;
 }
 
