@@ -17,7 +17,7 @@ namespace rekon {
 inline constexpr int kPlainCallLimit = 64;
 
 struct aAnyvalVec {
-  // A vector of `count` absent elements.
+  // A vector of `count` absent elements, with room after them for its decoded form.
   static sAnyvalVec* mk(IovAllocator* gc, int count);
 };
 
