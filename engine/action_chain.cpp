@@ -115,7 +115,7 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   Name::Dependants& readers = of_built_in ? names.built_in_readers(name) : name->dependants;
   // A step whose reads were all searched above has no entry there; one with more may have.
   if (read != nullptr && readers.find(self) != nullptr) return name;
-  reads_ = readers.insert(self, Read(name, reads_, of_built_in, site_));
+  reads_ = readers.insert(names.allocator(), self, Read(name, reads_, of_built_in, site_));
   return name;
 }
 

@@ -46,7 +46,7 @@ void ActionChainTable::post(Position* position, Action* action, bool front, std:
   const auto define = [&](std::string_view text) {
     Name* name = names_.intern(text);
     site->insert_name(alloc_, index, name);
-    name->definitions.insert(position, {chain, index++});
+    name->definitions.insert(alloc_, position, {chain, index++});
     invalidate_dependants(name, position);
   };
   if (action->visit_defined_names(define)) return;

@@ -69,7 +69,7 @@ Name* NameTable::intern(std::string_view text) {
   if (text.size() > Name::kLongest) throw_gc_alloc_failure();
   void* block = gc_allocate(alloc_, sizeof(Name) + text.size() + 1);
   text.copy(static_cast<char*>(block) + sizeof(Name), text.size());
-  auto* name = new (block) Name(alloc_, static_cast<std::uint32_t>(text.size()));
+  auto* name = new (block) Name(static_cast<std::uint32_t>(text.size()));
   slots_[slot] = {hash, name};
   ++count_;
   return name;
@@ -77,7 +77,7 @@ Name* NameTable::intern(std::string_view text) {
 
 Name::Dependants& NameTable::built_in_readers(Name* name) {
   if (name->built_in_readers == nullptr) {
-    name->built_in_readers = gc_new<Name::Dependants>(alloc_, alloc_);
+    name->built_in_readers = gc_new<Name::Dependants>(alloc_);
   }
   return *name->built_in_readers;
 }

@@ -91,8 +91,7 @@ struct Name {
 
   // The text of `length` bytes, and a null, follow the name in its block: NameTable::intern makes
   // it so.
-  Name(IovAllocator* alloc, std::uint32_t length)
-      : definitions(alloc), dependants(alloc), length_(length) {}
+  explicit Name(std::uint32_t length) : length_(length) {}
   // A copy would lose the text, which lies behind the original.
   Name(const Name&) = delete;
   Name& operator=(const Name&) = delete;
@@ -119,7 +118,7 @@ struct Name {
   std::uint32_t built_in_readers_in_view : 31 = 0;
   bool pruned : 1 = false;  // The table has forgotten it; the same text may stand for another now.
 };
-static_assert(sizeof(Name) == 80, "a name with a text of up to 15 bytes takes 96 bytes");
+static_assert(sizeof(Name) == 64, "a name with a text of up to 15 bytes takes 80 bytes");
 
 // Everything that is posted at one position. It lies within one line of memory, which a wave and a
 // step read whole.
@@ -156,6 +155,9 @@ static_assert(sizeof(Site) <= 64);
 class NameTable {
  public:
   explicit NameTable(IovAllocator* alloc) : alloc_(alloc) {}
+
+  // Where the names and their maps take their memory from.
+  IovAllocator* allocator() const { return alloc_; }
 
   Name* find(std::string_view text) const;
   Name* intern(std::string_view text);

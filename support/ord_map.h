@@ -13,7 +13,8 @@ namespace rekon {
 // Searching, inserting and erasing take logarithmic time; the ends take constant time, and so does
 // a step to a neighbour on average over a traversal. A node keeps its entry and its address until
 // it is itself erased. Nothing is ever destroyed, and the map must live where the collector sees
-// it: on the stack or in collector memory.
+// it: on the stack or in collector memory. The map keeps no allocator of its own: an insertion is
+// told where to take its node from, which keeps a map, and the many records that hold one, small.
 //
 // `less(a, b)` orders the keys. `key_copy(alloc, key)`, if given, makes the key that a node keeps.
 template <class Key, class Value, auto less = std::less<Key>{}, auto key_copy = nullptr>
@@ -31,7 +32,7 @@ class OrdMap {
     Node* prev() const { return typed(neighbour(kLeft)); }
   };
 
-  explicit OrdMap(IovAllocator* alloc) : alloc_(alloc) {}
+  OrdMap() = default;
   OrdMap(const OrdMap&) = delete;
   OrdMap& operator=(const OrdMap&) = delete;
 
@@ -68,14 +69,14 @@ class OrdMap {
   }
 
   // Adds an entry, or replaces the value of the one with an equal key.
-  Node* insert(Key key, Value value) {
+  Node* insert(IovAllocator* alloc, Key key, Value value) {
     const Place place = locate(key);
     if (Node* node = exact(place.floor, key)) {
       node->value = value;
       return node;
     }
-    if constexpr (!std::is_null_pointer_v<decltype(key_copy)>) key = key_copy(alloc_, key);
-    Node* node = new (gc_allocate(alloc_, sizeof(Node))) Node{{}, key, value};
+    if constexpr (!std::is_null_pointer_v<decltype(key_copy)>) key = key_copy(alloc, key);
+    Node* node = new (gc_allocate(alloc, sizeof(Node))) Node{{}, key, value};
     tree_.link(node, place.parent, place.side);
     return node;
   }
@@ -110,7 +111,6 @@ class OrdMap {
     return place;
   }
 
-  IovAllocator* alloc_;
   OrdTree tree_;
 };
 

@@ -171,9 +171,9 @@ sAnyval* SourceCompiler::WrapFunctionInLambda(sFunction* function, LocationTag c
 
 // Of the free names in `source`, those in the list `names` may be ranges, and no others.
 sAnyval* SourceCompiler::CompileProtected(const sAnyval* names, sAnyval* source) {
-  IdentifierMap<bool> listed(alloc_);
+  IdentifierMap<bool> listed;
   for (const sAnyval* element : elements(is<sList>(names) ? as<sList>(names)->_list : nullptr)) {
-    if (const auto* name = as<sIdentifier>(element)) listed.insert(text_of(name), true);
+    if (const auto* name = as<sIdentifier>(element)) listed.insert(alloc_, text_of(name), true);
   }
   const SavedValue saved(state_.protected_names, &listed);
   return CompileWith(&CompileState::range_protected, true, source);

@@ -23,7 +23,7 @@ using IdentifierMap = OrdMap<const char*, Value, str_less>;
 template <class Value>
 class FewIdentifierMap {
  public:
-  explicit FewIdentifierMap(IovAllocator* alloc) : more_(alloc) {}
+  explicit FewIdentifierMap(IovAllocator* alloc) : alloc_(alloc) {}
 
   // The place of the value of `name`, or null.
   Value* find(const char* name) {
@@ -45,7 +45,7 @@ class FewIdentifierMap {
       few_[used_] = {name, value};
       return &few_[used_++].value;
     }
-    return &more_.insert(name, value)->value;
+    return &more_.insert(alloc_, name, value)->value;
   }
 
  private:
@@ -57,6 +57,7 @@ class FewIdentifierMap {
   // Left unset: an entry is read only once it has been put, and a compilation makes two maps.
   std::array<Entry, 8> few_;
   std::size_t used_ = 0;
+  IovAllocator* alloc_;
   IdentifierMap<Value> more_;
 };
 

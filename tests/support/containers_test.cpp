@@ -17,7 +17,7 @@ namespace {
 
 TEST(OrdMap, AgreesWithAStandardMapUnderRandomOperations) {
   using Map = OrdMap<int, int>;
-  Map map(gc());
+  Map map;
   std::map<int, Map::Node*> model;  // A node must keep its address until it is erased.
   const auto node_at = [&](auto place) { return place == model.end() ? nullptr : place->second; };
   std::mt19937 random(1);
@@ -31,7 +31,7 @@ TEST(OrdMap, AgreesWithAStandardMapUnderRandomOperations) {
 
     const bool draining = step / 4000 % 2 == 1;
     if (!draining && random() % 3 != 0) {
-      Map::Node* node = map.insert(key, step);
+      Map::Node* node = map.insert(gc(), key, step);
       ASSERT_EQ(model.emplace(key, node).first->second, node);
       ASSERT_EQ(node->value, step);
     } else if (model.erase(key) != 0) {
@@ -100,8 +100,8 @@ TEST(OrdTree, StaysBalancedAsAQueue) {
 }
 
 TEST(NameMap, CopiesItsKeysAndOrdersThemByUnsignedBytes) {
-  NameMap<int> map(gc());
-  for (std::string key : {"\xE9", "ab", "a", "B"}) map.insert(key.c_str(), 0);
+  NameMap<int> map;
+  for (std::string key : {"\xE9", "ab", "a", "B"}) map.insert(gc(), key.c_str(), 0);
   collect_and_overwrite();
   std::vector<std::string> keys;
   for (auto* node = map.min_node(); node != nullptr; node = node->next()) keys.push_back(node->key);
