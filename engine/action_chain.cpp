@@ -19,11 +19,9 @@ sAnyval* ActionChain::DepTrackingEnv::lookup(const char* name) {
   return inner_->lookup(name);
 }
 
-Name::Dependants::Node* ActionChain::earlier_read(const Name::Dependants::Node* read) {
-  return static_cast<Name::Dependants::Node*>(read->value.next());
-}
-
 static_assert(sizeof(ActionChain) == 64, "a chain fills one line of memory");
+static_assert(sizeof(Name::Dependants::Node) == 64 && sizeof(Name::BuiltInReaders::Node) == 48,
+              "a read of a built-in variable takes a smaller block than one in the view");
 
 ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   if (kept_ == nullptr) kept_ = gc_new<Kept>(alloc);
@@ -91,31 +89,45 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   // A step that runs again reads what it read before, and most read few names. The search is
   // short, so that a step that reads many does not pay for each read with all the others.
   constexpr int kRecentReads = 8;
-  Name::Dependants::Node* read_of_built_in = nullptr;  // Of `text`, which a read in the view joins.
-  auto* read = reads_;
-  for (int i = 0; i < kRecentReads && read != nullptr; ++i, read = earlier_read(read)) {
-    Read& entry = read->value;
-    if (entry.name->text() != text) continue;
-    if (entry.of_built_in() == of_built_in || (!of_built_in && entry.also_in_view())) {
-      names.touch(entry.name);
-      return entry.name;
+  Name::BuiltInReaders::Node* read_of_built_in =
+      nullptr;  // Of `text`, which a read in the view joins.
+  ReadLink read = reads_;
+  for (int i = 0; i < kRecentReads && read; ++i, read = earlier_read(read)) {
+    if (read.of_built_in()) {
+      auto* const node = built_in_read(read);
+      if (node->value.name->text() != text) continue;
+      if (of_built_in || node->value.also_in_view()) {
+        names.touch(node->value.name);
+        return node->value.name;
+      }
+      if (read_of_built_in == nullptr) read_of_built_in = node;
+    } else if (!of_built_in) {
+      Name* const name = read_in_view(read)->value.name;
+      if (name->text() != text) continue;
+      names.touch(name);
+      return name;
     }
-    if (!of_built_in && read_of_built_in == nullptr) read_of_built_in = read;
   }
   // Only when this step has no entry among the readers in the view, as all its reads show.
-  if (read_of_built_in != nullptr && read == nullptr) {
-    Read& entry = read_of_built_in->value;
+  if (read_of_built_in != nullptr && !read) {
+    BuiltInRead& entry = read_of_built_in->value;
     entry.add_read_in_view();
     ++entry.name->built_in_readers_in_view;
     names.touch(entry.name);
     return entry.name;
   }
   Name* name = names.intern(text);
-  const Dependant self{position(), this};
-  Name::Dependants& readers = of_built_in ? names.built_in_readers(name) : name->dependants;
+  IovAllocator* const alloc = names.allocator();
   // A step whose reads were all searched above has no entry there; one with more may have.
-  if (read != nullptr && readers.find(self) != nullptr) return name;
-  reads_ = readers.insert(names.allocator(), self, Read(name, reads_, of_built_in, site_));
+  if (of_built_in) {
+    Name::BuiltInReaders& readers = names.built_in_readers(name);
+    if (read && readers.find(this) != nullptr) return name;
+    reads_ = ReadLink(readers.insert(alloc, this, BuiltInRead(name, reads_)), true);
+  } else {
+    const Dependant self{position(), this};
+    if (read && name->dependants.find(self) != nullptr) return name;
+    reads_ = ReadLink(name->dependants.insert(alloc, self, Read{name, site_, reads_}), false);
+  }
   return name;
 }
 
@@ -182,11 +194,19 @@ void ActionChain::replace_action(NameTable& names, Action* action) {
 
 void ActionChain::release(NameTable& names) {
   for (ActionChain* chain = this; chain != nullptr; chain = std::exchange(chain->follow_up_, {})) {
-    for (auto* read = std::exchange(chain->reads_, {}); read != nullptr;) {
-      auto* const earlier = earlier_read(read);
-      Name* name = read->value.name;
-      if (read->value.also_in_view()) --name->built_in_readers_in_view;
-      name->readers(read->value.of_built_in()).erase(read);
+    for (ReadLink read = std::exchange(chain->reads_, {}); read;) {
+      const ReadLink earlier = earlier_read(read);
+      Name* name;
+      if (read.of_built_in()) {
+        auto* const node = built_in_read(read);
+        name = node->value.name;
+        if (node->value.also_in_view()) --name->built_in_readers_in_view;
+        name->built_in_readers->erase(node);
+      } else {
+        auto* const node = read_in_view(read);
+        name = node->value.name;
+        name->dependants.erase(node);
+      }
       names.prune(name);
       read = earlier;
     }

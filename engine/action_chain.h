@@ -81,7 +81,15 @@ class ActionChain {
     kMemoised,
   };
 
-  static Name::Dependants::Node* earlier_read(const Name::Dependants::Node* read);
+  static Name::Dependants::Node* read_in_view(ReadLink read) {
+    return static_cast<Name::Dependants::Node*>(read.entry());
+  }
+  static Name::BuiltInReaders::Node* built_in_read(ReadLink read) {
+    return static_cast<Name::BuiltInReaders::Node*>(read.entry());
+  }
+  static ReadLink earlier_read(ReadLink read) {
+    return read.of_built_in() ? built_in_read(read)->value.next() : read_in_view(read)->value.next;
+  }
   DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);
   DepTrackingEnv* new_tracker(IovAllocator* alloc, Environment* env);
 
@@ -136,7 +144,7 @@ class ActionChain {
   struct FollowUp;
   Kept& kept(IovAllocator* alloc);
 
-  Name::Dependants::Node* reads_ = nullptr;  // The latest first, linked through their values.
+  ReadLink reads_;  // The latest first, linked through their values.
   Kept* kept_ = nullptr;
   ActionChain* follow_up_ = nullptr;
   sAnyval* value_ = nullptr;         // Of the whole sequence, in the head.

@@ -75,9 +75,9 @@ Name* NameTable::intern(std::string_view text) {
   return name;
 }
 
-Name::Dependants& NameTable::built_in_readers(Name* name) {
+Name::BuiltInReaders& NameTable::built_in_readers(Name* name) {
   if (name->built_in_readers == nullptr) {
-    name->built_in_readers = gc_new<Name::Dependants>(alloc_);
+    name->built_in_readers = gc_new<Name::BuiltInReaders>(alloc_);
   }
   return *name->built_in_readers;
 }

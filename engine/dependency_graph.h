@@ -43,42 +43,74 @@ class NameTable;
 struct Name;
 struct Site;
 
-// A reader's entry is also its record of the read: the chain keeps a list of its entries, the
-// latest first, and each knows the name and the map that hold it. It knows the chain's site too,
+// The link from a chain, or from one of its reads, to the read that it recorded before. Reads are
+// entries of two kinds, in maps of their own, and the link tells which kind the earlier one is.
+class ReadLink {
+ public:
+  ReadLink() = default;
+  ReadLink(OrdTree::Links* entry, bool of_built_in)
+      : bits_(reinterpret_cast<std::uintptr_t>(entry) | (of_built_in ? kOfBuiltIn : 0)) {}
+
+  explicit operator bool() const { return bits_ != 0; }
+  OrdTree::Links* entry() const { return reinterpret_cast<OrdTree::Links*>(bits_ & ~kKinds); }
+  // An entry among the name's readers of its built-in variable alone.
+  bool of_built_in() const { return (bits_ & kOfBuiltIn) != 0; }
+
+ private:
+  friend class BuiltInRead;
+  // The kind takes a low bit of the address, which is always clear: the collector still sees an
+  // address within the earlier entry.
+  static constexpr std::uintptr_t kOfBuiltIn = 1;
+  // One more is free, for an entry that keeps a link together with a mark of its own.
+  static constexpr std::uintptr_t kKinds = 3;
+  static_assert(alignof(OrdTree::Links) > kKinds);
+  std::uintptr_t bits_ = 0;
+};
+
+// A reader's entry in the view is also its record of the read: the chain keeps a list of its
+// entries, the latest first, and each knows the name that holds it. It knows the chain's site too,
 // which a wave thus reaches without waiting for the chain.
+struct Read {
+  Name* name;
+  Unseen<Site> site;
+  ReadLink next;  // The chain's earlier read.
+};
+
+// The entry of a reader of a built-in variable is smaller: it is keyed by the chain alone, and a
+// wave through these, which only a change of what is built in sends, reads the chain for its
+// position and its site.
 //
 // A step that asks whether a name is built in, and then looks it up in its view as well, has one
 // entry for both reads: the first, among the readers of the built-in variable, which then also
 // stands for the read in the view. A wave through the readers in the view takes such entries in
 // their place among the others, as if they were there.
-class Read {
+class BuiltInRead {
  public:
-  Read(Name* name, OrdTree::Links* next, bool of_built_in, Site* site)
-      : name(name),
-        site(site),
-        next_and_kind_(reinterpret_cast<std::uintptr_t>(next) | (of_built_in ? kOfBuiltIn : 0)) {}
+  BuiltInRead(Name* name, ReadLink next) : name(name), next_and_view_(next.bits_) {}
 
-  // The chain's earlier read, an entry in a map of its own name.
-  OrdTree::Links* next() const {
-    return reinterpret_cast<OrdTree::Links*>(next_and_kind_ & ~kKinds);
+  // The chain's earlier read.
+  ReadLink next() const {
+    ReadLink link;
+    link.bits_ = next_and_view_ & ~kAlsoInView;
+    return link;
   }
-  // In the name's readers of its built-in variable alone.
-  bool of_built_in() const { return (next_and_kind_ & kOfBuiltIn) != 0; }
   // Of the built-in variable, and of the name in the view too.
-  bool also_in_view() const { return (next_and_kind_ & kAlsoInView) != 0; }
-  void add_read_in_view() { next_and_kind_ |= kAlsoInView; }
+  bool also_in_view() const { return (next_and_view_ & kAlsoInView) != 0; }
+  void add_read_in_view() { next_and_view_ |= kAlsoInView; }
 
   Name* name;
-  Unseen<Site> site;
 
  private:
-  // The kinds take the low bits of the address, which are always clear: the entry stays as small
-  // as it was, and the collector still sees an address within the earlier entry.
-  static constexpr std::uintptr_t kOfBuiltIn = 1;
   static constexpr std::uintptr_t kAlsoInView = 2;
-  static constexpr std::uintptr_t kKinds = kOfBuiltIn | kAlsoInView;
-  static_assert(alignof(OrdTree::Links) > kKinds);
-  std::uintptr_t next_and_kind_;
+  static_assert((ReadLink::kKinds & kAlsoInView) != 0 && ReadLink::kOfBuiltIn != kAlsoInView);
+  std::uintptr_t next_and_view_;
+};
+
+// The readers of a built-in variable go in the order of the others: by position, and then by
+// chain. Only a chain knows its position, so this is done where chains are known.
+struct BuiltInReaderLess {
+  template <class Chain>
+  bool operator()(Unseen<Chain> a, Unseen<Chain> b) const;
 };
 
 // One interned name.
@@ -88,6 +120,7 @@ struct Name {
     return std::less<>{}(a.chain.get(), b.chain.get());
   }
   using Dependants = OrdMap<Dependant, Read, dependant_less>;
+  using BuiltInReaders = OrdMap<Unseen<ActionChain>, BuiltInRead, BuiltInReaderLess{}>;
 
   // The text of `length` bytes, and a null, follow the name in its block: NameTable::intern makes
   // it so.
@@ -95,9 +128,6 @@ struct Name {
   // A copy would lose the text, which lies behind the original.
   Name(const Name&) = delete;
   Name& operator=(const Name&) = delete;
-
-  // The second exists once `NameTable::built_in_readers` has made it.
-  Dependants& readers(bool of_built_in) { return of_built_in ? *built_in_readers : dependants; }
 
   std::string_view text() const { return {reinterpret_cast<const char*>(this + 1), length_}; }
 
@@ -107,7 +137,7 @@ struct Name {
   // worksheet has defined in between. Such readers are kept apart, here, and so are those that ask
   // only whether a built-in variable of the name exists. They have a block of their own, made for
   // the first, which keeps what a wave and a step read of a name together.
-  Dependants* built_in_readers = nullptr;
+  BuiltInReaders* built_in_readers = nullptr;
   static constexpr std::uint32_t kLongest = UINT32_MAX;
   std::uint32_t length_;
   // The mark shares a word with the count, so that a name and a short text take a block of 96
@@ -119,6 +149,11 @@ struct Name {
   bool pruned : 1 = false;  // The table has forgotten it; the same text may stand for another now.
 };
 static_assert(sizeof(Name) == 64, "a name with a text of up to 15 bytes takes 80 bytes");
+
+template <class Chain>
+bool BuiltInReaderLess::operator()(Unseen<Chain> a, Unseen<Chain> b) const {
+  return Name::dependant_less({a->position(), a.get()}, {b->position(), b.get()});
+}
 
 // Everything that is posted at one position. It lies within one line of memory, which a wave and a
 // step read whole.
@@ -164,7 +199,7 @@ class NameTable {
   // Forgets a name once nobody defines or reads it.
   void prune(Name* name);
   // Those of `name`'s readers that read its built-in variable alone, made when first wanted.
-  Name::Dependants& built_in_readers(Name* name);
+  Name::BuiltInReaders& built_in_readers(Name* name);
   // Makes `name` the first that find tries: a step looks up the name that it has just read.
   void touch(Name* name) const { recent_ = name; }
 

@@ -69,15 +69,14 @@ class Wave {
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
       add_readers_in_view(*name, nullptr, stop);
-      if (name->built_in_readers != nullptr) {
-        add_dependants(name->built_in_readers->min_node(), nullptr);
-      }
+      if (name->built_in_readers != nullptr) add_built_in_readers(*name->built_in_readers);
     } else {
       add_readers_in_view(*name, origin, stop);
     }
   }
 
   using Node = Name::Dependants::Node;
+  using BuiltInNode = Name::BuiltInReaders::Node;
 
   void add_dependants(const Node* node, const Position* last) {
     for (; node != nullptr; node = node->next()) {
@@ -86,27 +85,40 @@ class Wave {
     }
   }
 
+  void add_built_in_readers(const Name::BuiltInReaders& readers) {
+    for (const BuiltInNode* node = readers.min_node(); node != nullptr; node = node->next()) {
+      work_.push_back(Reached{node->key, node->key->site()});
+    }
+  }
+
   // Those after `origin`, or all when it is null, up to `last`, in the order of their entries. The
   // readers of the built-in variable that also read the name in the view go among them.
   void add_readers_in_view(const Name& name, const Position* origin, const Position* last) {
-    const auto first_after = [origin](const Name::Dependants& readers) {
-      if (origin == nullptr) return readers.min_node();
-      return readers.first_where(
-          [origin](const Dependant& read) { return origin->comes_before(read.position); });
-    };
-    const Node* node = first_after(name.dependants);
+    const Node* node = origin == nullptr
+                           ? name.dependants.min_node()
+                           : name.dependants.first_where([origin](const Dependant& read) {
+                               return origin->comes_before(read.position);
+                             });
     if (name.built_in_readers_in_view == 0) return add_dependants(node, last);
-    const auto next_joined = [](const Node* joined) {
+    const Name::BuiltInReaders& readers = *name.built_in_readers;
+    const auto next_joined = [](const BuiltInNode* joined) {
       while (joined != nullptr && !joined->value.also_in_view()) joined = joined->next();
       return joined;
     };
-    const Node* joined = next_joined(first_after(*name.built_in_readers));
+    const BuiltInNode* joined = next_joined(
+        origin == nullptr ? readers.min_node()
+                          : readers.first_where([origin](const Unseen<ActionChain>& chain) {
+                              return origin->comes_before(chain->position());
+                            }));
     while (node != nullptr || joined != nullptr) {
       const bool take_joined =
-          node == nullptr || (joined != nullptr && Name::dependant_less(joined->key, node->key));
-      const Node* taken = take_joined ? joined : node;
-      if (last != nullptr && last->comes_before(taken->key.position)) break;
-      work_.push_back(Reached{taken->key.chain, taken->value.site});
+          node == nullptr ||
+          (joined != nullptr &&
+           Name::dependant_less({joined->key->position(), joined->key}, node->key));
+      ActionChain* const chain = take_joined ? joined->key.get() : node->key.chain.get();
+      const Position* const position = take_joined ? chain->position() : node->key.position;
+      if (last != nullptr && last->comes_before(position)) break;
+      work_.push_back(Reached{chain, take_joined ? chain->site() : node->value.site.get()});
       if (take_joined) {
         joined = next_joined(joined->next());
       } else {

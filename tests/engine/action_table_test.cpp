@@ -51,6 +51,9 @@ class ActionTable : public testing::Test {
     }
     StepResult step(rekon::Environment* env) override {
       sheet.ran.push_back(number);
+      rekon::Environment* built_ins =
+          sheet.table->built_in_tracking_env(make_positional_env(gc(), sheet.table.get(), this));
+      for (const auto& name : asked) built_ins->lookup(name.c_str());
       double sum = constant;
       sAnyval* error = nullptr;
       for (const auto& read : reads) {
@@ -67,6 +70,8 @@ class ActionTable : public testing::Test {
     std::string name;
     double constant = 0;
     std::vector<std::string> reads;
+    // Asked of what is built in, before the reads; a name among both is one entry for the two.
+    std::vector<std::string> asked;
     std::function<sAnyval*()> outcome;
     ConsHandle known_inputs;
     bool built_in = false;
@@ -151,6 +156,47 @@ TEST_F(ActionTable, TheRemovalOfABuiltInThatReadsItsOwnNameStopsAtTheNextDefinit
   table->remove(line(0));
   EXPECT_THAT(told, ElementsAre(0));
   EXPECT_EQ(value(2), "5");
+}
+
+// The readers of a built-in variable alone, and those that asked for it and read the name in the
+// view as well, are kept apart from the others. A change of the built-in variable reaches those in
+// the view up to the next definition in their order, and then every reader of the variable; a
+// definition in the worksheet reaches only those in the view below it. Each case removes the lines
+// given and then edits a line, which sends the waves of its removal and its addition.
+TEST_F(ActionTable, BuiltInReadersAreReachedInTheirPlaceAmongTheOthers) {
+  const struct {
+    std::vector<int> removed;
+    int edited;
+    std::vector<int> told;
+  } cases[] = {
+      {{}, 0, {1, 2, 4, 3, 6, 8, 1, 2, 4, 3, 6, 8}}, {{}, 5, {6, 7, 6, 7}},
+      {{2, 6}, 0, {1, 4, 3, 8, 1, 4, 3, 8}},         {{2, 6}, 5, {7, 7}},
+      {{1, 4, 7}, 0, {2, 3, 6, 8, 2, 3, 6, 8}},
+  };
+  for (const auto& [removed, edited, expected] : cases) {
+    lines.clear();
+    table = std::make_unique<ActionChainTable>(gc());
+    const auto reader = [&](int number, std::vector<std::string> reads,
+                            std::vector<std::string> asked) {
+      set(number, "y" + std::to_string(number), 1, reads).asked = asked;
+    };
+    set(0, "a", 1).built_in = true;
+    reader(1, {"a"}, {});
+    reader(2, {"a"}, {"a"});
+    reader(3, {}, {"a"});
+    reader(4, {"a"}, {});
+    set(5, "a", 5);
+    reader(6, {"a"}, {"a"});
+    reader(7, {"a"}, {});
+    reader(8, {}, {"b", "a"});
+    for (int k = 1; k <= 8; ++k) value(k);
+    for (const int number : removed) table->remove(line(number));
+    told.clear();
+    Line& line = lines[edited];
+    set(edited, line.name, line.constant + 1, line.reads);
+    EXPECT_EQ(told, expected) << "edited " << edited << " after removing "
+                              << testing::PrintToString(removed);
+  }
 }
 
 // A step's reads are one dependency for each name, however many other names it read in between:
