@@ -93,20 +93,19 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
       nullptr;  // Of `text`, which a read in the view joins.
   ReadLink read = reads_;
   for (int i = 0; i < kRecentReads && read; ++i, read = earlier_read(read)) {
-    if (read.of_built_in()) {
-      auto* const node = built_in_read(read);
-      if (node->value.name->text() != text) continue;
-      if (of_built_in || node->value.also_in_view()) {
-        names.touch(node->value.name);
-        return node->value.name;
-      }
-      if (read_of_built_in == nullptr) read_of_built_in = node;
-    } else if (!of_built_in) {
+    if (!read.of_built_in()) [[likely]] {
       Name* const name = read_in_view(read)->value.name;
-      if (name->text() != text) continue;
+      if (of_built_in || name->text() != text) continue;
       names.touch(name);
       return name;
     }
+    auto* const node = built_in_read(read);
+    if (node->value.name->text() != text) continue;
+    if (of_built_in || node->value.also_in_view()) {
+      names.touch(node->value.name);
+      return node->value.name;
+    }
+    if (read_of_built_in == nullptr) read_of_built_in = node;
   }
   // Only when this step has no entry among the readers in the view, as all its reads show.
   if (read_of_built_in != nullptr && !read) {
