@@ -18,19 +18,24 @@ namespace {
 constexpr char kUnclosedList[] = "a list is not closed";
 constexpr char kBadPair[] = "a pair has one form on each side of its dot";
 
-// Every character is looked at once or more, so what each one is comes from a table.
-enum CharClass : unsigned char { kWordChar = 0, kBlank = 1, kEndsWord = 2 };
+// Every character is looked at once or more, so what each one is comes from a table. The classes
+// that may begin a form come first.
+enum CharClass : unsigned char { kWordChar = 0, kEndsWord = 1, kBlank = 2, kComment = 3 };
 
 constexpr std::array<unsigned char, 256> kClasses = [] {
   std::array<unsigned char, 256> classes{};
   for (const char c : std::string_view(" \t\n\v\f\r"))
     classes[static_cast<unsigned char>(c)] = kBlank;
-  for (const char c : std::string_view("();\"")) classes[static_cast<unsigned char>(c)] = kEndsWord;
+  for (const char c : std::string_view("()\"")) classes[static_cast<unsigned char>(c)] = kEndsWord;
+  classes[';'] = kComment;
   return classes;
 }();
 
-bool is_blank(char c) { return kClasses[static_cast<unsigned char>(c)] == kBlank; }
-bool ends_word(char c) { return kClasses[static_cast<unsigned char>(c)] != kWordChar; }
+unsigned char class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+bool is_blank(char c) { return class_of(c) == kBlank; }
+bool ends_word(char c) { return class_of(c) != kWordChar; }
+// Neither a blank nor the start of a comment.
+bool begins_form(char c) { return class_of(c) <= kEndsWord; }
 
 // Without the suffix of an imaginary number.
 std::string_view digits_of(std::string_view word) {
@@ -104,9 +109,14 @@ std::string_view Reader::next_list_head() {
   return head;
 }
 
-// Mostly the reader stands at a form already, and the call is over at once.
-bool Reader::skip_blanks() {
-  if (at_ < text_.size() && !is_blank(text_[at_]) && text_[at_] != ';') return true;
+// Mostly the reader stands at a form already, or one blank before it, and the call is over at once.
+[[gnu::always_inline]] inline bool Reader::skip_blanks() {
+  const std::size_t size = text_.size();
+  if (at_ < size && begins_form(text_[at_])) return true;
+  if (at_ + 1 < size && is_blank(text_[at_]) && begins_form(text_[at_ + 1])) {
+    ++at_;
+    return true;
+  }
   return pass_over_blanks();
 }
 
@@ -128,9 +138,17 @@ bool Reader::pass_over_blanks() {
   return false;
 }
 
-std::size_t Reader::word_end(std::size_t from) const {
+// Words are short, and a test for the end of the text at each of their characters would cost as
+// much as the test of the character, so characters are taken four at a time while four are left.
+[[gnu::always_inline]] inline std::size_t Reader::word_end(std::size_t from) const {
   const std::size_t size = text_.size();
   const char* const text = text_.data();
+  for (; from + 4 <= size; from += 4) {
+    if (ends_word(text[from])) return from;
+    if (ends_word(text[from + 1])) return from + 1;
+    if (ends_word(text[from + 2])) return from + 2;
+    if (ends_word(text[from + 3])) return from + 3;
+  }
   while (from < size && !ends_word(text[from])) ++from;
   return from;
 }
@@ -216,16 +234,14 @@ sAnyval* Reader::read_atom() {
   at_ = word_end(start);
   const std::string_view word(text_.data() + start, at_ - start);
 
-  // A form that is only checked needs no number's value, only to know that it is not too large.
-  if (!making_ && !percent_words_ && (!may_be_number(word) || never_too_large(word))) {
-    return &kChecked;
-  }
-  const std::optional<double> x =
-      may_be_number(word) ? parse_decimal(digits_of(word)) : std::nullopt;
-  if (x) {
-    if (std::isinf(*x)) fail("the number is too large", start);
-    if (!making_) return &kChecked;
-    return word.ends_with('i') ? make_number(gc_, 0, *x) : make_number(gc_, *x);
+  if (may_be_number(word)) {
+    // A form that is only checked needs no number's value, only to know that it is not too large.
+    if (!making_ && !percent_words_ && never_too_large(word)) return &kChecked;
+    if (const std::optional<double> x = parse_decimal(digits_of(word))) {
+      if (std::isinf(*x)) fail("the number is too large", start);
+      if (!making_) return &kChecked;
+      return word.ends_with('i') ? make_number(gc_, 0, *x) : make_number(gc_, *x);
+    }
   }
   if (percent_words_ && word.size() > 1 && word[0] == '%') {
     sAnyval* value = percent_words_(word.substr(1));

@@ -133,6 +133,29 @@ TEST(Reader, ChecksAFormAsItReadsIt) {
   }
 }
 
+// Words are scanned several characters at a time, and blanks one at a time only where there are
+// several, so every length of word meets every character that ends it, and the end of the text.
+TEST(Reader, EndsAWordWhereverItsEndFalls) {
+  for (int length = 1; length <= 10; ++length) {
+    for (const std::string_view after :
+         {"", " ", "\t", "\n", "\v", "\f", "\r", "(", ")", ";", "\"", "  ", " ;c\n"}) {
+      const std::string word = std::string(length - 1, 'w') + "1";
+      const std::string text = " " + word + std::string(after);
+      for (const bool checking : {false, true}) {
+        Reader reader(gc(), text);
+        ASSERT_TRUE(checking ? reader.skip() : reader.next() != nullptr);
+        EXPECT_EQ(reader.form_text(), word) << length << " " << after;
+        EXPECT_EQ(reader.form_tag(), 2) << length << " " << after;
+      }
+      if (after.empty() || (after.find_first_of("()\";") != after.npos && after != " ;c\n")) {
+        continue;
+      }
+      const std::string list = "(" + std::string(after) + word + std::string(after) + "x )";
+      EXPECT_EQ(read_all(list), "(" + word + " x)|") << length << " " << after;
+    }
+  }
+}
+
 TEST(Reader, NamesTheHeadOfTheNextListWithoutReadingIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"  (@show)", "@show"},
