@@ -38,27 +38,35 @@ sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, LocationTag tag) {
   return gc_record<sIdentifier>(gc, tag, name, int{kIdentifierUnresolved});
 }
 
+namespace {
+
 // The same few names are spelled over and over, by documents and by the compiler.
 //
 // Each text made lately keeps its hash beside it, so that a text that is not there is told from
 // the one in its place without a look at that, which lies anywhere in the heap. A hash is less than
 // any address, and so keeps nothing alive.
-sString* aString::shared(IovAllocator* gc, std::string_view text) {
-  static constexpr std::size_t kSize = 512;
-  static constinit std::array<sString*, kSize> recent{};
-  static constinit std::array<std::uint32_t, kSize> hashes{};
+constexpr std::size_t kRecentTexts = 512;
+constinit std::array<sString*, kRecentTexts> recent_texts{};
+constinit std::array<std::uint32_t, kRecentTexts> recent_hashes{};
+
+// Most names that a reader makes are found here, so the search is made in place in each caller.
+[[gnu::always_inline]] inline sString* shared_text(IovAllocator* gc, std::string_view text) {
   const auto hash = static_cast<std::uint32_t>(text_hash(text));
-  const std::size_t slot = hash % kSize;
-  sString*& made = recent[slot];
-  if (made == nullptr || hashes[slot] != hash || made->text() != text) {
-    made = mk(gc, text);
-    hashes[slot] = hash;
+  const std::size_t slot = hash % kRecentTexts;
+  sString*& made = recent_texts[slot];
+  if (made == nullptr || recent_hashes[slot] != hash || made->text() != text) [[unlikely]] {
+    made = aString::mk(gc, text);
+    recent_hashes[slot] = hash;
   }
   return made;
 }
 
+}  // namespace
+
+sString* aString::shared(IovAllocator* gc, std::string_view text) { return shared_text(gc, text); }
+
 sIdentifier* aIdentifier::mk(IovAllocator* gc, std::string_view name, LocationTag tag) {
-  return mk(gc, aString::shared(gc, name), tag);
+  return mk(gc, shared_text(gc, name), tag);
 }
 
 sIdentifier* aIdentifier::mk(IovAllocator* gc, sString* name, sLocalDef place, LocationTag tag) {
