@@ -1,14 +1,17 @@
 // What a name means: a fixed value, a variable, a value from outside, or else a free name.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "compiler/source/function_lookup.h"
 #include "compiler/source/source_compiler.h"
 #include "compiler/tree/driver.h"
+#include "platform/values/machine_stack.h"
 #include "platform/values/shared.h"
 #include "support/fixed_names.h"
+#include "support/saved_value.h"
 #include "support/suffixes.h"
 
 namespace rekon {
@@ -146,6 +149,112 @@ sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
   free_name_list_ = Cons::mk(alloc_, parameter, free_name_list_);
   free_names_.insert(text_of(parameter), parameter);
   return parameter;
+}
+
+// Most expressions are calls of named functions on names, numbers and other such calls, and most
+// definitions hand such an expression to a lambda of the defined name, in a (-RANGE_LOOP_PROTECT ()
+// ...). Their free names are found here by a walk that costs far less than compiling them.
+//
+// It meets the names in the order in which Compile meets them: a call's head before its arguments,
+// and these from the first; a lambda's parameters before its body. What Compile makes of each name
+// is then fixed by the shape alone. A name that a parameter of an enclosing lambda spells is that
+// variable. Any other is free: a head gets the function mark, every name inside a protection of no
+// names gets the mark of no range, and nothing else switches a mark on. Nothing is looked up, as a
+// scan has no environment. Empty lists and atoms other than names name nothing there either.
+//
+// The walk takes in no name before it has seen the whole expression to be of that shape, and
+// leaves every other one to Compile whole: the keyword of any other special form, with any other
+// number of arguments, or with parameters that are no plain names; an "if"; a comparison chain and
+// the calls whose arguments Compile changes; a special name, which means something of its own or
+// is an error; pairs, united values and big complex numbers. It checks the stack at each list, as
+// Compile does.
+struct SourceCompiler::PlainNames {
+  struct Use {
+    sIdentifier* name;
+    unsigned marks;
+  };
+  std::array<Use, 64> uses;  // Left unset beyond `count`, as are the parameters.
+  std::size_t count = 0;
+  std::array<const sIdentifier*, 16> parameters;  // Of the enclosing lambdas.
+  std::size_t parameter_count = 0;
+  unsigned range_mark = 0;
+};
+
+// Whether `source` is of the shape above; then its free names, in their order, have been added to
+// `names`. A `head` is that of a call.
+bool SourceCompiler::ScanPlain(PlainNames& names, sAnyval* source, bool head, int depth) const {
+  if (auto* name = as<sIdentifier>(source)) {
+    const char* text = text_of(name);
+    if (kSpecialNames.contains(name->name())) return false;
+    for (std::size_t i = 0; i < names.parameter_count; ++i) {
+      if (std::strcmp(text_of(names.parameters[i]), text) == 0) return true;
+    }
+    if (names.count == names.uses.size()) return false;
+    names.uses[names.count++] = {name, (head ? kFunctionMark : 0U) | names.range_mark};
+    return true;
+  }
+  if (auto* list = as<sList>(source)) {
+    if (list->_list == nullptr) return true;
+    constexpr int kMostDepth = 24;
+    if (depth == kMostDepth) return false;
+    check_machine_stack();
+    const sCons* arguments = list->_list->_tl;
+    auto* keyword = as<sIdentifier>(list->_list->_hd);
+    if (keyword == nullptr) {
+      if (!ScanPlain(names, list->_list->_hd, /*head=*/false, depth + 1)) return false;
+    } else {
+      const std::string_view text = keyword->name();
+      const int argument_count = list_length(arguments);
+      if (text == lambda_STRING && argument_count == 2) {
+        const auto* parameters = as<sList>(arguments->_hd);
+        if (parameters == nullptr) return false;
+        const SavedValue saved(names.parameter_count);
+        for (const sAnyval* parameter : elements(parameters->_list)) {
+          const auto* name = as<sIdentifier>(parameter);
+          if (name == nullptr || kSpecialNames.contains(name->name()) ||
+              name->name() == rest_STRING || names.parameter_count == names.parameters.size()) {
+            return false;
+          }
+          names.parameters[names.parameter_count++] = name;
+        }
+        return ScanPlain(names, arguments->_tl->_hd, /*head=*/false, depth + 1);
+      }
+      const auto* protected_names = as<sList>(arguments != nullptr ? arguments->_hd : nullptr);
+      if (text == range_loop_protect_STRING && argument_count == 2 && protected_names != nullptr &&
+          protected_names->_list == nullptr) {
+        const SavedValue saved(names.range_mark, unsigned{kNoRangeMark});
+        return ScanPlain(names, arguments->_tl->_hd, /*head=*/false, depth + 1);
+      }
+      if (text.ends_with("if") || text == "-DoSketch" || text == colref_STRING ||
+          FindSpecialForm(text, argument_count) != nullptr ||
+          RewriteComparisonChain(list) != list) {
+        return false;
+      }
+      if (!ScanPlain(names, keyword, /*head=*/true, depth + 1)) return false;
+    }
+    for (sAnyval* argument : elements(arguments)) {
+      if (!ScanPlain(names, argument, /*head=*/false, depth + 1)) return false;
+    }
+    return true;
+  }
+  return !is<sPair>(source) && !is<sUnitedValue>(source) && !is<sBigComplex>(source);
+}
+
+// Whether the free names of the whole `source` have been found without compiling it. Otherwise
+// nothing has changed.
+bool SourceCompiler::FindPlainFreeNames(sAnyval* source) {
+  if (making_code_ || environment_ != nullptr || IsTreeCompilerBusy()) return false;
+  PlainNames names;
+  if (!ScanPlain(names, source, /*head=*/false, 0)) return false;
+  for (std::size_t i = 0; i < names.count; ++i) {
+    const auto [name, marks] = names.uses[i];
+    MarkedName text(alloc_, name);
+    for (const Mark mark : {kFunctionMark, kNoRangeMark}) {
+      if ((marks & mark) != 0) text.add(mark);
+    }
+    FreeName(text, name->_error);
+  }
+  return true;
 }
 
 sIdentifier* SourceCompiler::NewTemporaryName() const {

@@ -18,7 +18,7 @@ sAnyval* SourceCompiler::CompileProgram(sAnyval* source, bool wrap) {
 
 sCons* SourceCompiler::FreeNames(IovAllocator* alloc, sAnyval* source) {
   SourceCompiler scan(alloc, nullptr, /*making_code=*/false);
-  scan.CompileProgram(source, /*wrap=*/true);
+  if (!scan.FindPlainFreeNames(source)) scan.CompileProgram(source, /*wrap=*/true);
   return scan.free_name_list_;
 }
 

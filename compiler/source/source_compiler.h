@@ -31,7 +31,8 @@ class SourceCompiler {
 
   // The parameters of the lambda that CompileProgram(source, true) makes without an environment,
   // outside a tree compilation: the same names, found by the same steps, which throw as they do
-  // there. Only the code is not made.
+  // there. Only the code is not made. The commonest shapes, which can neither throw nor mean
+  // anything of their own, are only walked through for their names.
   static sCons* FreeNames(IovAllocator* alloc, sAnyval* source);
 
  private:
@@ -115,6 +116,9 @@ class SourceCompiler {
   sAnyval* CompileVectorize(sAnyval* source);
 
   // identifiers.cpp
+  struct PlainNames;  // What a walk for free names has met so far.
+  bool FindPlainFreeNames(sAnyval* source);
+  bool ScanPlain(PlainNames& names, sAnyval* source, bool head, int depth) const;
   sAnyval* CompileAs(Role role, sAnyval* source, LocationTag call = 0);
   sAnyval* CompileIdentifier(sIdentifier* name, Role role, LocationTag call);
   sAnyval* CompileSpecialName(sIdentifier* name) const;

@@ -263,9 +263,43 @@ TEST(SourceCompiler, PlotsBecomeCallsWithATraceOfTheRightKind) {
   }
 }
 
+// Calls `depth` deep, with a name and a number beside each inner call and a name at the bottom.
+std::string nested_calls(int depth) {
+  std::string text = "x";
+  for (int level = 0; level < depth; ++level) {
+    const std::string n = std::to_string(level % 7);
+    text = "(f" + n + " a" + n + " " + text + " 2.5)";
+  }
+  return text;
+}
+
+// One call of `count` arguments, each name met twice.
+std::string wide_call(int count) {
+  std::string text = "(f";
+  for (int n = 0; n < count; ++n) text += " a" + std::to_string(n % (count / 2 + 1));
+  return text + ")";
+}
+
 // The scan makes no code, but must take every step that decides a name as the compiler does.
 TEST(SourceCompiler, TheScanForFreeNamesFindsWhatTheCompilerFinds) {
   const std::string sources[] = {
+    // Plain calls, which are scanned without being compiled, and the forms inside them that are
+    // left to the compiler all the same.
+    "x",
+    "(g (f x 1.5 \"t\" ()) (h y x) g y f)",
+    nested_calls(15), nested_calls(16), nested_calls(40),
+    wide_call(60), wide_call(64), wide_call(65), wide_call(200),
+    "(f (-colref m 2) (-colref m) (-DoSketch x) (if a b c) (-if a b c))",
+    "(f (-PARENS x) (-LTHAN (-LTHAN a b) c) (-LTHAN a b) ((g) y) (a . b))",
+    "(f -NA (-STATIC_ENV) (-BREAK) (g (-PLACEHOLDER x)))",
+    "(f (g (h (-SYMBOLIC_EVAL (k x)) y)) x)",
+    "(-RANGE_LOOP_PROTECT () ((-lambda (a b) (f a c (-lambda (c) (g c b d)) (b))) (a b) c f))",
+    "(f (-lambda (f) (f x (-lambda () (f y)))) f x (-lambda (x y) (x)))",
+    "(-RANGE_LOOP_PROTECT () (f x (-RANGE_LOOP_PROTECT () (g y)) (-RANGE_LOOP_PROTECT (x) (h x y))))",
+    "(-RANGE_LOOP_PROTECT (-RANGE_LOOP_PROTECT () (f x)))",
+    "(f ((-lambda (x -REST r) (g x r)) 1) ((-lambda x x) 2) ((-lambda (-PLACEHOLDER) 1) 3))",
+    "(f ((-lambda (1) y) 1) (-lambda -IgnoreVectorizeOp (x) (x y)) (-lambda (-NA) -NA))",
+    "(-lambda (a b c d e f g h i j k l m n o p q) (z a q (-lambda (r) (r a z))))",
     "(f x y x five f)",
     "(-SYMBOLIC_EVAL (f (-NUMERIC_EVAL x) (-SYMBOLIC_QUOTE (-POP_MODE x)) x))",
     "(-RANGE_LOOP_PROTECT (x 1) (-plus x (-RAW_ERROR (-MATRIX_DEF y))))",
