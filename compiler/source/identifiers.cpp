@@ -168,6 +168,15 @@ sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
 // the calls whose arguments Compile changes; a special name, which means something of its own or
 // is an error; pairs, united values and big complex numbers. It checks the stack at each list, as
 // Compile does.
+namespace {
+
+// Whether Compile takes `value`, which is neither a name nor a list, as it is.
+bool is_inert(const sAnyval* value) {
+  return !is<sPair>(value) && !is<sUnitedValue>(value) && !is<sBigComplex>(value);
+}
+
+}  // namespace
+
 struct SourceCompiler::PlainNames {
   struct Use {
     sIdentifier* name;
@@ -180,19 +189,23 @@ struct SourceCompiler::PlainNames {
   unsigned range_mark = 0;
 };
 
-// Whether `source` is of the shape above; then its free names, in their order, have been added to
-// `names`. A `head` is that of a call.
-bool SourceCompiler::ScanPlain(PlainNames& names, sAnyval* source, bool head, int depth) const {
-  if (auto* name = as<sIdentifier>(source)) {
-    const char* text = text_of(name);
-    if (kSpecialNames.contains(name->name())) return false;
-    for (std::size_t i = 0; i < names.parameter_count; ++i) {
-      if (std::strcmp(text_of(names.parameters[i]), text) == 0) return true;
-    }
-    if (names.count == names.uses.size()) return false;
-    names.uses[names.count++] = {name, (head ? kFunctionMark : 0U) | names.range_mark};
-    return true;
+// Whether the name `name` fits the shape above; then it has been added to `names` if it is free.
+// A `head` is that of a call.
+bool SourceCompiler::ScanPlainName(PlainNames& names, sIdentifier* name, bool head) {
+  const char* text = text_of(name);
+  if (kSpecialNames.contains(name->name())) return false;
+  for (std::size_t i = 0; i < names.parameter_count; ++i) {
+    if (std::strcmp(text_of(names.parameters[i]), text) == 0) return true;
   }
+  if (names.count == names.uses.size()) return false;
+  names.uses[names.count++] = {name, (head ? kFunctionMark : 0U) | names.range_mark};
+  return true;
+}
+
+// Whether `source` is of the shape above; then its free names, in their order, have been added to
+// `names`. Names and other atoms, which most arguments are, are taken in without another call.
+bool SourceCompiler::ScanPlain(PlainNames& names, sAnyval* source, int depth) const {
+  if (auto* name = as<sIdentifier>(source)) return ScanPlainName(names, name, /*head=*/false);
   if (auto* list = as<sList>(source)) {
     if (list->_list == nullptr) return true;
     constexpr int kMostDepth = 24;
@@ -201,7 +214,7 @@ bool SourceCompiler::ScanPlain(PlainNames& names, sAnyval* source, bool head, in
     const sCons* arguments = list->_list->_tl;
     auto* keyword = as<sIdentifier>(list->_list->_hd);
     if (keyword == nullptr) {
-      if (!ScanPlain(names, list->_list->_hd, /*head=*/false, depth + 1)) return false;
+      if (!ScanPlain(names, list->_list->_hd, depth + 1)) return false;
     } else {
       const std::string_view text = keyword->name();
       const int argument_count = list_length(arguments);
@@ -217,27 +230,31 @@ bool SourceCompiler::ScanPlain(PlainNames& names, sAnyval* source, bool head, in
           }
           names.parameters[names.parameter_count++] = name;
         }
-        return ScanPlain(names, arguments->_tl->_hd, /*head=*/false, depth + 1);
+        return ScanPlain(names, arguments->_tl->_hd, depth + 1);
       }
       const auto* protected_names = as<sList>(arguments != nullptr ? arguments->_hd : nullptr);
       if (text == range_loop_protect_STRING && argument_count == 2 && protected_names != nullptr &&
           protected_names->_list == nullptr) {
         const SavedValue saved(names.range_mark, unsigned{kNoRangeMark});
-        return ScanPlain(names, arguments->_tl->_hd, /*head=*/false, depth + 1);
+        return ScanPlain(names, arguments->_tl->_hd, depth + 1);
       }
       if (text.ends_with("if") || text == "-DoSketch" || text == colref_STRING ||
           FindSpecialForm(text, argument_count) != nullptr ||
           RewriteComparisonChain(list) != list) {
         return false;
       }
-      if (!ScanPlain(names, keyword, /*head=*/true, depth + 1)) return false;
+      if (!ScanPlainName(names, keyword, /*head=*/true)) return false;
     }
     for (sAnyval* argument : elements(arguments)) {
-      if (!ScanPlain(names, argument, /*head=*/false, depth + 1)) return false;
+      if (auto* name = as<sIdentifier>(argument)) {
+        if (!ScanPlainName(names, name, /*head=*/false)) return false;
+      } else if (is<sList>(argument) || !is_inert(argument)) {
+        if (!ScanPlain(names, argument, depth + 1)) return false;
+      }
     }
     return true;
   }
-  return !is<sPair>(source) && !is<sUnitedValue>(source) && !is<sBigComplex>(source);
+  return is_inert(source);
 }
 
 // Whether the free names of the whole `source` have been found without compiling it. Otherwise
@@ -245,7 +262,7 @@ bool SourceCompiler::ScanPlain(PlainNames& names, sAnyval* source, bool head, in
 bool SourceCompiler::FindPlainFreeNames(sAnyval* source) {
   if (making_code_ || environment_ != nullptr || IsTreeCompilerBusy()) return false;
   PlainNames names;
-  if (!ScanPlain(names, source, /*head=*/false, 0)) return false;
+  if (!ScanPlain(names, source, 0)) return false;
   for (std::size_t i = 0; i < names.count; ++i) {
     const auto [name, marks] = names.uses[i];
     MarkedName text(alloc_, name);

@@ -118,7 +118,8 @@ class SourceCompiler {
   // identifiers.cpp
   struct PlainNames;  // What a walk for free names has met so far.
   bool FindPlainFreeNames(sAnyval* source);
-  bool ScanPlain(PlainNames& names, sAnyval* source, bool head, int depth) const;
+  bool ScanPlain(PlainNames& names, sAnyval* source, int depth) const;
+  static bool ScanPlainName(PlainNames& names, sIdentifier* name, bool head);
   sAnyval* CompileAs(Role role, sAnyval* source, LocationTag call = 0);
   sAnyval* CompileIdentifier(sIdentifier* name, Role role, LocationTag call);
   sAnyval* CompileSpecialName(sIdentifier* name) const;
