@@ -28,7 +28,7 @@ bool calls_other_than(const sAnyval* expression, std::string_view keyword) {
 class Rewriter {
  public:
   Rewriter(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs)
-      : alloc_(alloc), left_(alloc, lhs), names_(left_.defined_names()), fallbacks_(alloc) {
+      : alloc_(alloc), left_(alloc, lhs), names_(defined_names()), fallbacks_(alloc) {
     sAnyval* operand = symbolic_operand(rhs);
     symbolic_ = operand != nullptr;
     rhs_ = symbolic_ ? operand : rhs;
@@ -50,6 +50,12 @@ class Rewriter {
   template <class... Arguments>
   sAnyval* build(const char* text, Arguments... arguments) const {
     return sexp_build(alloc_, text, arguments...);
+  }
+
+  // Without arrays these are the names of the left side as it has them: the rewriting only reads
+  // them, and copies them where they go into the definition, so a copy here would die at once.
+  const sCons* defined_names() const {
+    return left_.arrays() == nullptr ? left_.identifiers() : left_.defined_names();
   }
 
   // The list of the elements, as "(%a ...)" builds it. The forms that every definition makes are
