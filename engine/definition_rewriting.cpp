@@ -1,6 +1,8 @@
 #include "engine/definition_rewriting.h"
 
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "engine/left_side.h"
@@ -90,8 +92,15 @@ class Rewriter {
   }
 
   sAnyval* definition() {
-    const Bindings bindings =
-        is_recursive() ? Bindings{recursive_binding()} : left_.bindings(rhs_, symbolic_);
+    // A name on its own, which most left sides are, has a single binding, held here.
+    std::optional<Binding> single;
+    Bindings many;
+    if (is_recursive()) {
+      single = recursive_binding();
+    } else if (!(single = left_.binding_of_name(rhs_, symbolic_))) {
+      many = left_.bindings(rhs_, symbolic_);
+    }
+    const std::span<const Binding> bindings = single ? std::span(&*single, 1) : std::span(many);
     // (-mkListOfUV ^names)
     sAnyval* values = rewrite_let(
         bindings, ChainBuilder(alloc_).append(mkListOfUV_sUnIdent).append_all(names_).list());
@@ -123,7 +132,7 @@ class Rewriter {
 
   // `body` under the bindings, the first outermost. They are calls because a name that a "-let"
   // binds would be seen by its own value.
-  sAnyval* rewrite_let(const Bindings& bindings, sAnyval* body) const {
+  sAnyval* rewrite_let(std::span<const Binding> bindings, sAnyval* body) const {
     for (auto binding = bindings.rbegin(); binding != bindings.rend(); ++binding) {
       const auto [target, value] = *binding;
       if (const auto* part = as<sList>(target)) {

@@ -132,6 +132,14 @@ class LeftSide::Binder {
     return std::move(held_);
   }
 
+  // A program's "-return" gives the right side its value. It must not leave the definition too.
+  sAnyval* right_side(sAnyval* value) const {
+    if (!is_call(value, lambda_STRING) && contains_call(value, return_STRING)) {
+      value = sexp_build(alloc_, "((-lambda () %a))", value);
+    }
+    return in_mode(alloc_, symbolic_, value);
+  }
+
  private:
   void distribute(sAnyval* target, sAnyval* value) {
     check_machine_stack();
@@ -153,14 +161,6 @@ class LeftSide::Binder {
                                     make_number(alloc_, k % targets->columns)));
       });
     }
-  }
-
-  // A program's "-return" gives the right side its value. It must not leave the definition too.
-  sAnyval* right_side(sAnyval* value) const {
-    if (!is_call(value, lambda_STRING) && contains_call(value, return_STRING)) {
-      value = sexp_build(alloc_, "((-lambda () %a))", value);
-    }
-    return in_mode(alloc_, symbolic_, value);
   }
 
   sAnyval* hold(sAnyval* value) {
@@ -192,6 +192,11 @@ class LeftSide::Binder {
 
 Bindings LeftSide::bindings(sAnyval* rhs, bool symbolic) const {
   return Binder(*this, symbolic).bind(lhs_, rhs);
+}
+
+std::optional<Binding> LeftSide::binding_of_name(sAnyval* rhs, bool symbolic) const {
+  if (!is<sIdentifier>(lhs_)) return std::nullopt;
+  return Binding{lhs_, Binder(*this, symbolic).right_side(rhs)};
 }
 
 }  // namespace rekon
