@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frontend/node_states.h"
+#include "frontend/piece_room.h"
 #include "frontend/pp_node.h"
 #include "interfaces/built_ins.h"
 #include "platform/com/com_ptr.h"
@@ -13,62 +14,23 @@
 namespace rekon {
 namespace {
 
-// The room of states of the size of a standard one, which is what nearly every region has. It is
-// never given back to the system, and so may serve states that outlive whatever made them.
-class StateRoom {
- public:
-  static constexpr std::size_t kSize = sizeof(PPNS_Standard);
-
-  void* take() {
-    if (free_ != nullptr) return std::exchange(free_, free_->next_free);
-    if (used_in_last_ == kPiecesPerBlock) {
-      last_ = new Piece[kPiecesPerBlock];
-      used_in_last_ = 0;
-    }
-    return &last_[used_in_last_++];
-  }
-
-  void giveBack(void* room) noexcept {
-    auto* piece = static_cast<Piece*>(room);
-    piece->next_free = free_;
-    free_ = piece;
-  }
-
- private:
-  union Piece {
-    Piece* next_free;
-    alignas(PPNS_Standard) std::byte room[kSize];
-  };
-  static constexpr std::size_t kPiecesPerBlock = 64;
-
-  Piece* free_ = nullptr;
-  // The blocks are never freed; each piece that is in use or free keeps its block reachable.
-  Piece* last_ = nullptr;
-  std::size_t used_in_last_ = kPiecesPerBlock;
-};
-
-// Under the address sanitizer every state has memory of its own, so that a use after it has gone
-// is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-
-StateRoom& stateRoom() {
-  static StateRoom* const room = new StateRoom;  // Never destroyed, as states may go at any time.
+// The room of the states of the size of a standard one, which is what nearly every region has. It
+// is never given back to the system, and so may serve states that outlive whatever made them: it
+// is never destroyed, as states may go at any time.
+PieceRoom<PPNS_Standard>& stateRoom() {
+  static auto* const room = new PieceRoom<PPNS_Standard>;
   return *room;
 }
 
 }  // namespace
 
 void* PPNodeState::operator new(std::size_t size) {
-  if (kPooled && size == StateRoom::kSize) return stateRoom().take();
+  if (size == sizeof(PPNS_Standard)) return stateRoom().take();
   return ::operator new(size);
 }
 
 void PPNodeState::operator delete(void* room, std::size_t size) noexcept {
-  if (kPooled && size == StateRoom::kSize) return stateRoom().giveBack(room);
+  if (size == sizeof(PPNS_Standard)) return stateRoom().giveBack(room);
   ::operator delete(room, size);
 }
 

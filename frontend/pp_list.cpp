@@ -46,32 +46,6 @@ void RequestSlots::grow() {
   capacity_ = capacity;
 }
 
-// Under the address sanitizer every node has memory of its own, so that a use after it has gone is
-// caught.
-void* NodeRoom::take() {
-#if defined(__SANITIZE_ADDRESS__)
-  return ::operator new(sizeof(PPNode));
-#else
-  if (free_ != nullptr) return std::exchange(free_, free_->next_free);
-  if (used_in_last_ == kPiecesPerBlock) {
-    auto block = std::make_unique_for_overwrite<Piece[]>(kPiecesPerBlock);
-    blocks_.push_back(std::move(block));
-    used_in_last_ = 0;
-  }
-  return &blocks_.back()[used_in_last_++];
-#endif
-}
-
-void NodeRoom::giveBack(void* room) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-  ::operator delete(room);
-#else
-  auto* piece = static_cast<Piece*>(room);
-  piece->next_free = free_;
-  free_ = piece;
-#endif
-}
-
 void PPList::NodeDeleter::operator()(PPNode* node) const noexcept {
   PPList& list = node->owner();
   node->~PPNode();

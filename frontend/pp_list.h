@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/piece_room.h"
 #include "frontend/pp_node.h"
 #include "platform/com/connection_point.h"
 #include "support/handle_table.h"
@@ -47,30 +48,6 @@ class RequestSlots {
   std::uint32_t used_ = 0;  // Every slot below it has been taken once.
   std::uint32_t capacity_ = 0;
   std::vector<std::uint32_t> free_;
-};
-
-// Room for the nodes of one list, which are all of one size: a document is mostly built region by
-// region, and the room of a removed node serves the next one. The blocks go with the list.
-class NodeRoom {
- public:
-  NodeRoom() = default;
-  NodeRoom(const NodeRoom&) = delete;
-  NodeRoom& operator=(const NodeRoom&) = delete;
-
-  // Throws std::bad_alloc when there is none.
-  void* take();
-  void giveBack(void* room) noexcept;
-
- private:
-  union Piece {
-    Piece* next_free;
-    alignas(PPNode) std::byte room[sizeof(PPNode)];
-  };
-  static constexpr std::size_t kPiecesPerBlock = 64;
-
-  Piece* free_ = nullptr;
-  std::vector<std::unique_ptr<Piece[]>> blocks_;
-  std::size_t used_in_last_ = kPiecesPerBlock;  // Of the pieces of the last block.
 };
 
 class PPList : public OrdList {
@@ -142,7 +119,7 @@ class PPList : public OrdList {
     void operator()(PPNode* node) const noexcept;
   };
 
-  NodeRoom node_room_;  // It outlives the nodes.
+  PieceRoom<PPNode> node_room_;  // It outlives the nodes.
   HandleTable<RequestHandle, std::unique_ptr<PPNode, NodeDeleter>> nodes_;
   RequestHandle next_handle_ = kFirstHandle;
   std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
