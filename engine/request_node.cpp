@@ -29,8 +29,7 @@ constexpr DefinitionForm kDefinitionForms[] = {
 // Whether `value` is the name or the text `word`, as a word of a pattern would match it. Every
 // request is read for its form, and this reads it without going through a pattern's text.
 bool is_word(const sAnyval* value, std::string_view word) {
-  if (const auto* identifier = as<sIdentifier>(value)) return identifier->name() == word;
-  return is<sString>(value) && as<sString>(value)->text() == word;
+  return is_named(value, word) || (is<sString>(value) && as<sString>(value)->text() == word);
 }
 
 sAnyval* or_placeholder(sAnyval* operand) {
@@ -84,7 +83,7 @@ void RKNode::SetUnit(sAnyval* unit) {
 }
 
 void RKNode::SetDefinition(sAnyval* expression, Postings& postings) {
-  if (expression == nullptr || is_word(expression, "-PLACEHOLDER")) return;
+  if (expression == nullptr || is_word(expression, placeholder_STRING)) return;
   const auto* list = as<sList>(expression);
   if (list != nullptr && list->_list != nullptr) {  // An empty list is no form.
     check_machine_stack();
