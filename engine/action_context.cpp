@@ -15,8 +15,11 @@ sAnyval* call(IovAllocator* alloc, IOvxComponent* component, sAnyval* first, sAn
 
 }  // namespace
 
+// The compiler reads the environment while it compiles, and keeps no hold of the value that hands
+// it over, so that value lies here rather than in a block that would be garbage at once.
 sAnyval* ActionContext::compile(sAnyval* expression, Environment* env) const {
-  return call(alloc, compiler, env != nullptr ? aEnv::mk(alloc, env) : nullptr, expression);
+  sEnv carried{{}, env};
+  return call(alloc, compiler, env != nullptr ? &carried : nullptr, expression);
 }
 
 const sCons* ActionContext::free_names_of(sAnyval* expression) const {

@@ -89,10 +89,12 @@ class CompileAction final : public DefiningAction {
       view = make_env_chain(context_.alloc, draft.bindings, env);
       found = {};
     }
+    // The environment serves the compilation alone, which the compiler does within the call.
+    RecompilationRoom room;
     Environment* values =
         !known.few().empty()
-            ? recompilation_env(context_, known.few(), draft.expression, view, found)
-            : recompilation_env(context_, known.list(), draft.expression, view, found);
+            ? recompilation_env(context_, known.few(), draft.expression, view, found, &room)
+            : recompilation_env(context_, known.list(), draft.expression, view, found, &room);
     if (values != nullptr) {
       sAnyval* code = context_.compile_as_evaluated(draft.expression, values);
       Action* next = make_eval_action(context_, code, draft.bindings);

@@ -77,15 +77,20 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const Para
 template <class Parameters>
 Environment* recompilation_env_of(const ActionContext& context, const Parameters& parameters,
                                   int count, sAnyval* expression, Environment* env,
-                                  std::span<sAnyval* const> found) {
+                                  std::span<sAnyval* const> found, RecompilationRoom* room) {
   if (!plain_form(context, parameters, count, expression)) return nullptr;
   if (!found.empty() && std::ssize(found) != count) found = {};
-  // The rows lie behind the environment, in its block: one allocation, which the environment
-  // keeps whole.
-  static_assert(sizeof(TableEnv) % alignof(TableEnv::Row) == 0);
-  std::byte* block = static_cast<std::byte*>(
-      gc_allocate(context.alloc, sizeof(TableEnv) + count * sizeof(TableEnv::Row)));
-  auto* rows = reinterpret_cast<TableEnv::Row*>(block + sizeof(TableEnv));
+  std::span<TableEnv::Row> rows;
+  if (room != nullptr) rows = room->rows(count);
+  // Else the rows lie behind the environment, in its block: one allocation, which the
+  // environment keeps whole.
+  std::byte* block = nullptr;
+  if (rows.empty()) {
+    static_assert(sizeof(TableEnv) % alignof(TableEnv::Row) == 0);
+    block = static_cast<std::byte*>(
+        gc_allocate(context.alloc, sizeof(TableEnv) + count * sizeof(TableEnv::Row)));
+    rows = std::span(reinterpret_cast<TableEnv::Row*>(block + sizeof(TableEnv)), count);
+  }
   // Each value as the form's code would be handed it, in the same order, and whole, as `-mkEnv`
   // keeps it. The marks on a name matter only to a value that is missing, an error or a range.
   for (int k = 0; const sAnyval* parameter : parameters) {
@@ -95,7 +100,7 @@ Environment* recompilation_env_of(const ActionContext& context, const Parameters
     mark_shared(value);
     new (&rows[k++]) TableEnv::Row{name, value};
   }
-  return new (block) TableEnv(std::span(rows, count));
+  return block != nullptr ? new (block) TableEnv(rows) : room->hold(rows);
 }
 
 }  // namespace
@@ -161,16 +166,16 @@ sAnyval* emit_recompilation(const ActionContext& context, const sCons* parameter
 
 Environment* recompilation_env(const ActionContext& context, const sCons* parameters,
                                sAnyval* expression, Environment* env,
-                               std::span<sAnyval* const> found) {
+                               std::span<sAnyval* const> found, RecompilationRoom* room) {
   return recompilation_env_of(context, elements(parameters), list_length(parameters), expression,
-                              env, found);
+                              env, found, room);
 }
 
 Environment* recompilation_env(const ActionContext& context, std::span<sAnyval* const> parameters,
                                sAnyval* expression, Environment* env,
-                               std::span<sAnyval* const> found) {
+                               std::span<sAnyval* const> found, RecompilationRoom* room) {
   return recompilation_env_of(context, parameters, static_cast<int>(parameters.size()), expression,
-                              env, found);
+                              env, found, room);
 }
 
 sAnyval* make_recompilation(const ActionContext& context, const sCons* parameters,
