@@ -1,5 +1,7 @@
 #include "engine/request_node.h"
 
+#include <array>
+
 #include "engine/compile_action.h"
 #include "engine/core_compute_eng.h"
 #include "engine/definition_rewriting.h"
@@ -40,6 +42,24 @@ bool is_pending(const sAnyval* value) {
   return is<sString>(value) && as<sString>(value)->text() == kPending;
 }
 
+// The expression of a request, as request_to_expr makes it. A definition's form, which most
+// requests are, is made in `room`: it is only read, for its sides, which are the request's own.
+struct FormRoom {
+  sList list;
+  std::array<sCons, 3> cells;
+};
+
+sAnyval* request_expression(const srkComputeRequest* request, IovAllocator* alloc, FormRoom& room) {
+  const sDefn* defn = request->_compute_request_type == _Define ? request->_defn : nullptr;
+  if (defn == nullptr) return request_to_expr(request, alloc);
+  sAnyval* head = request->_should_optimize ? opt_define_sUnIdent : define_sUnIdent;
+  room.cells = {
+      {{head, &room.cells[1]}, {defn->_lhs, &room.cells[2]}, {defn->_source_value, nullptr}}};
+  room.list._error = 0;
+  room.list._list = room.cells.data();
+  return &room.list;
+}
+
 // A bare unit stands for one of it.
 sAnyval* PairWithUnit(IovAllocator* alloc, sAnyval* value) {
   return is<sUnit>(value) ? aPair::mk(alloc, sComplexOne, value) : value;
@@ -58,8 +78,11 @@ RKNode* RKNode::mirrored() const {
 void RKNode::SetRequest(srkComputeRequest* request) {
   if (modifies_unit(request)) return SetUnit(request->_unit_value);
   Postings postings;
+  FormRoom room;
   try {
-    if (request != nullptr) SetDefinition(request_to_expr(request, owner_.allocator()), postings);
+    if (request != nullptr) {
+      SetDefinition(request_expression(request, owner_.allocator(), room), postings);
+    }
   } catch (...) {
     owner_.table().remove(this);  // The old request goes all the same.
     throw;
