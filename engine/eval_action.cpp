@@ -25,22 +25,26 @@ bool holds_no_matrix(const sAnyval* value, int levels) {
   return !is<sMatrix>(value);
 }
 
-class EvalAction final : public Action {
+// Most code sees its names in the step's environment alone. Such an action has no field for
+// bindings, which keeps it in a smaller block: every region keeps one.
+class EvalAction : public Action {
  public:
-  EvalAction(const ActionContext& context, sAnyval* code, Environment* bindings)
-      : context_(context), code_(code), bindings_(bindings) {}
+  EvalAction(const ActionContext& context, sAnyval* code) : context_(context), code_(code) {}
 
   // The code never changes, so neither does the list, which the code holds: the scheduler asks at
   // every run, and a field to keep it would take this action into a larger block.
   const sCons* inputs() override { return free_names(code_); }
   bool keeps_inputs() const override { return true; }
 
-  StepResult step(Environment* env) override {
+  StepResult step(Environment* env) override { return run(env, nullptr); }
+
+ protected:
+  StepResult run(Environment* env, Environment* bindings) {
     IovAllocator* alloc = context_.alloc;
-    if (bindings_ != nullptr) env = make_env_chain(alloc, bindings_, env);
+    if (bindings != nullptr) env = make_env_chain(alloc, bindings, env);
     sAnyval* result = context_.evaluate_in(code_, value_of(env));
     if (as_code(result) != nullptr) {
-      return StepResult::continue_with(make_eval_action(context_, result, bindings_));
+      return StepResult::continue_with(make_eval_action(context_, result, bindings));
     }
     if (is<sError>(result)) {
       // Binding stops at the first name that fails, but a region depends on all of its names.
@@ -59,31 +63,42 @@ class EvalAction final : public Action {
   // A chain runs its step in the same environment every time, and nothing changes a value that
   // stands for an environment, so one serves all the runs in it. The first lies in the action,
   // which a run reads anyway, and is never made again in place: a value may be held elsewhere.
+  // The environment that the value stands for is the one it was made for.
   sAnyval* value_of(Environment* env) {
-    if (env != valued_env_) {
+    if (env != (env_value_ != nullptr ? env_value_->environment : nullptr)) {
       if (own_env_value_.environment == nullptr) {
         own_env_value_.environment = env;
         env_value_ = &own_env_value_;
       } else {
         env_value_ = aEnv::mk(context_.alloc, env);
       }
-      valued_env_ = env;
     }
     return env_value_;
   }
 
   const ActionContext& context_;
   sAnyval* const code_;
-  Environment* bindings_;
-  Environment* valued_env_ = nullptr;
-  sAnyval* env_value_ = nullptr;
+  sEnv* env_value_ = nullptr;
   sEnv own_env_value_{{}, nullptr};
+};
+
+// Code whose names are looked up in bindings of its own before the step's environment.
+class BoundEvalAction final : public EvalAction {
+ public:
+  BoundEvalAction(const ActionContext& context, sAnyval* code, Environment* bindings)
+      : EvalAction(context, code), bindings_(bindings) {}
+
+  StepResult step(Environment* env) override { return run(env, bindings_); }
+
+ private:
+  Environment* bindings_;
 };
 
 }  // namespace
 
 Action* make_eval_action(const ActionContext& context, sAnyval* code, Environment* bindings) {
-  return gc_new<EvalAction>(context.alloc, context, code, bindings);
+  if (bindings == nullptr) return gc_new<EvalAction>(context.alloc, context, code);
+  return gc_new<BoundEvalAction>(context.alloc, context, code, bindings);
 }
 
 }  // namespace rekon
