@@ -30,7 +30,12 @@ bool calls_other_than(const sAnyval* expression, std::string_view keyword) {
 class Rewriter {
  public:
   Rewriter(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs)
-      : alloc_(alloc), left_(alloc, lhs), names_(defined_names()), fallbacks_(alloc) {
+      : alloc_(alloc),
+        lhs_(lhs),
+        own_name_{lhs, nullptr},
+        left_(left_side(alloc, lhs)),
+        names_(defined_names()),
+        fallbacks_(alloc) {
     sAnyval* operand = symbolic_operand(rhs);
     symbolic_ = operand != nullptr;
     rhs_ = symbolic_ ? operand : rhs;
@@ -41,7 +46,7 @@ class Rewriter {
   }
 
   RewrittenDefinition rewrite() {
-    if (left_.arrays() != nullptr) prepare_arrays();
+    if (arrays() != nullptr) prepare_arrays();
     const bool is_plot = is_call(rhs_, plot_STRING);
     if (is_plot) bind_plot_variables();
     sAnyval* expression = names_ != nullptr ? definition() : evaluation(is_plot);
@@ -54,10 +59,21 @@ class Rewriter {
     return sexp_build(alloc_, text, arguments...);
   }
 
+  // A name on its own, which most left sides are, and nothing, for an evaluation, need no
+  // analysis: the rewriting makes no more of them than the name itself.
+  static std::optional<LeftSide> left_side(IovAllocator* alloc, sAnyval* lhs) {
+    if (lhs == nullptr || is<sIdentifier>(lhs)) return std::nullopt;
+    return std::optional<LeftSide>(std::in_place, alloc, lhs);
+  }
+
+  const sCons* arrays() const { return left_ ? left_->arrays() : nullptr; }
+
   // Without arrays these are the names of the left side as it has them: the rewriting only reads
-  // them, and copies them where they go into the definition, so a copy here would die at once.
+  // them, and copies them where they go into the definition, so a copy here would die at once. So
+  // the one name of a left side that is a name on its own lies in the rewriter.
   const sCons* defined_names() const {
-    return left_.arrays() == nullptr ? left_.identifiers() : left_.defined_names();
+    if (!left_) return lhs_ != nullptr ? &own_name_ : nullptr;
+    return left_->arrays() == nullptr ? left_->identifiers() : left_->defined_names();
   }
 
   // The list of the elements, as "(%a ...)" builds it. The forms that every definition makes are
@@ -72,11 +88,11 @@ class Rewriter {
 
   // An array need not exist yet, and its right side reads it under another name.
   void prepare_arrays() {
-    for (sAnyval* array : elements(left_.arrays())) {
+    for (sAnyval* array : elements(left_->arrays())) {
       fall_back(array, aUnitedValue::mk(alloc_, sIndeterminateUnitZero, make_matrix(alloc_, 1, 1)));
     }
     rhs_ = map_leaves(alloc_, rhs_, [&](sAnyval* leaf) {
-      return left_.defines_array(leaf) ? add_rhs_suffix_if_id(alloc_, leaf) : leaf;
+      return left_->defines_array(leaf) ? add_rhs_suffix_if_id(alloc_, leaf) : leaf;
     });
   }
 
@@ -97,23 +113,34 @@ class Rewriter {
     Bindings many;
     if (is_recursive()) {
       single = recursive_binding();
-    } else if (!(single = left_.binding_of_name(rhs_, symbolic_))) {
-      many = left_.bindings(rhs_, symbolic_);
+    } else if (!left_) {
+      single = Binding{lhs_, right_side(rhs_)};
+    } else {
+      many = left_->bindings(rhs_, symbolic_);
     }
     const std::span<const Binding> bindings = single ? std::span(&*single, 1) : std::span(many);
     // (-mkListOfUV ^names)
     sAnyval* values = rewrite_let(
         bindings, ChainBuilder(alloc_).append(mkListOfUV_sUnIdent).append_all(names_).list());
-    if (left_.arrays() != nullptr) return range_loop(values);
+    if (arrays() != nullptr) return range_loop(values);
     // Only an alias may take a range whole: (-RANGE_LOOP_PROTECT values), else with ().
     if (is_alias_) return list({range_loop_protect_sUnIdent, values});
     return list({range_loop_protect_sUnIdent, list({}), values});
   }
 
+  // The value of a name on its own, as the left side would bind it: a program's "-return" gives
+  // the right side its value, and must not leave the definition too.
+  sAnyval* right_side(sAnyval* value) const {
+    if (!is_call(value, lambda_STRING) && contains_call(value, return_STRING)) {
+      value = build("((-lambda () %a))", value);
+    }
+    return in_mode(alloc_, symbolic_, value);
+  }
+
   bool is_recursive() const {
     sAnyval* body = nullptr;
     sCons* parameters = nullptr;
-    return names_->_tl == nullptr && left_.arrays() == nullptr &&
+    return names_->_tl == nullptr && arrays() == nullptr &&
            !calls_other_than(rhs_, lambda_STRING) &&
            sexp_match(rhs_, "(-lambda (%...) %a)", &parameters, &body) &&
            contains_call(body, as<sIdentifier>(names_->_hd)->name());
@@ -151,25 +178,27 @@ class Rewriter {
   // part through parameters that nothing reads.
   sAnyval* range_loop(sAnyval* turn) const {
     ChainBuilder targets(alloc_), sources(alloc_), zeros(alloc_);
-    for (sAnyval* array : elements(left_.arrays())) {
+    for (sAnyval* array : elements(left_->arrays())) {
       targets.append(array);
       sources.append(add_rhs_suffix_if_id(alloc_, array));
     }
-    for (int k = list_length(left_.identifiers()) - 1; k >= 0; --k) {
+    for (int k = list_length(left_->identifiers()) - 1; k >= 0; --k) {
       targets.append(aIdentifier::mk(alloc_, "-dummy-ca1-" + std::to_string(k)));
       sources.append(aIdentifier::mk(alloc_, "-dummy-ca2-" + std::to_string(k)));
       zeros.append(sComplexZero);
     }
-    const sCons* indices = left_.index_variables();
+    const sCons* indices = left_->index_variables();
     return build(
         "(-RANGE_LOOP_PROTECT (^%c ^%c) (-range_loop (-mkListOfUV ^%c) (-mkListOfUV ^%c)"
         " (-mkListOfUV ^%c) (-lambda (^%c ^%c ^%c) %a) ORIGIN))",
-        indices, names_, left_.matrix_definitions(symbolic_), zeros.cells(), indices,
+        indices, names_, left_->matrix_definitions(symbolic_), zeros.cells(), indices,
         targets.cells(), sources.cells(), indices, turn);
   }
 
   IovAllocator* alloc_;
-  const LeftSide left_;
+  sAnyval* lhs_;
+  const sCons own_name_;
+  const std::optional<LeftSide> left_;
   const sCons* names_;
   sAnyval* rhs_;
   bool symbolic_;

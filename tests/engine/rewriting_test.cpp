@@ -20,6 +20,18 @@ TEST(Rewriting, GivesNamesExpressionAndBindings) {
       {"x", "y", "(x)", "(-RANGE_LOOP_PROTECT ((-lambda (x) (-mkListOfUV x)) y))"},
       {"x", "(-SYMBOLIC_EVAL 1)", "(x-s-)",
        "(-RANGE_LOOP_PROTECT () ((-lambda (x) (-mkListOfUV x)) (-SYMBOLIC_EVAL 1)))"},
+      // A "-return" ends the right side alone, except in a function, where it is the function's.
+      {"x", "(g (-return 1))", "(x)",
+       "(-RANGE_LOOP_PROTECT () ((-lambda (x) (-mkListOfUV x)) ((-lambda () (g (-return 1))))))"},
+      {"x", "(-SYMBOLIC_EVAL (-return y))", "(x-s-)",
+       "(-RANGE_LOOP_PROTECT () ((-lambda (x) (-mkListOfUV x)) (-SYMBOLIC_EVAL ((-lambda () "
+       "(-return y))))))"},
+      {"x", "(-lambda (t) (-return t))", "(x)",
+       "(-RANGE_LOOP_PROTECT () ((-lambda (x) (-mkListOfUV x)) (-lambda (t) (-return t))))"},
+      {"(-mkMatrix 1 1 x)", "(g (-return 1))", "(x)",
+       "(-RANGE_LOOP_PROTECT () ((-lambda (-RHS) ((-lambda (-RHS1) ((-lambda (x) (-mkListOfUV x)) "
+       "-RHS1)) (-SUBSCRIPT -RHS ((-plus 0 ORIGIN) (-plus 0 ORIGIN))))) ((-lambda () (g (-return "
+       "1))))))"},
       {"(-mkMatrix 0 1 a)", "5", "()", "5"},
       {"(-mkMatrix 1 1 a)", "v", "(a)",
        "(-RANGE_LOOP_PROTECT () ((-lambda (-RHS) ((-lambda (-RHS1) ((-lambda (a) (-mkListOfUV a)) "
