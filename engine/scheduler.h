@@ -43,14 +43,15 @@ class Scheduler {
  private:
   using State = ActionChain::State;
 
-  // The computation of one sequence.
+  // The computation of one sequence. A deep worksheet has a task for each level, so the small
+  // fields share the last word.
   struct Task {
     ActionChain* head;
     ActionChain* step;
-    bool inputs_known = false;
     // The names of the inputs of `step` that have not been seen to yet.
     Name* const* inputs = nullptr;
     int inputs_left = 0;
+    bool inputs_known = false;
     bool provisional = false;
   };
 
