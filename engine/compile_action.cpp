@@ -223,6 +223,48 @@ class OptimizeAction final : public DefiningAction {
   }
 };
 
+// The twin of a definition, whose right side is `rhs` in symbolic mode. Most twins are never
+// computed, and posting one needs no more than the names it defines, so a twin is this small
+// action until it is first wanted for more: then it makes the action that compiles the twin, and
+// hands that all the work from there on.
+class SymbolicTwin final : public Action {
+ public:
+  // `lhs` is not null.
+  SymbolicTwin(const ActionContext& context, sAnyval* lhs, sAnyval* rhs)
+      : context_(context), lhs_(lhs), rhs_(rhs) {}
+
+  const sCons* defined_names() override { return work().defined_names(); }
+
+  bool visit_defined_names(TextVisitor visit) override {
+    if (lhs_ == nullptr) return work_->visit_defined_names(visit);
+    std::string room;
+    const std::optional<std::string_view> name = name_defined_by(lhs_, true, room);
+    if (name) visit(*name);
+    return name.has_value();
+  }
+
+  const sCons* inputs() override { return work().inputs(); }
+  StepResult step(Environment* env) override { return work().step(env); }
+
+ private:
+  Action& work() {
+    if (lhs_ != nullptr) {
+      Action* work = gc_new<CompileAction>(context_.alloc, context_, lhs_, rhs_, true);
+      lhs_ = nullptr;
+      work_ = work;
+    }
+    return *work_;
+  }
+
+  const ActionContext& context_;
+  // The sides until the work is handed on, and then the action that does it, with no left side.
+  sAnyval* lhs_;
+  union {
+    sAnyval* rhs_;
+    Action* work_;
+  };
+};
+
 }  // namespace
 
 Action* make_compile_action(const ActionContext& context, sAnyval* lhs, sAnyval* rhs,
@@ -234,7 +276,8 @@ Action* make_compile_action(const ActionContext& context, sAnyval* lhs, sAnyval*
 Action* make_symbolic_twin(const ActionContext& context, sAnyval* lhs, sAnyval* rhs,
                            bool optimize) {
   if (optimize) return make_compile_action(context, lhs, in_mode(context.alloc, true, rhs), true);
-  return gc_new<CompileAction>(context.alloc, context, lhs, rhs, true);
+  if (lhs == nullptr) return gc_new<CompileAction>(context.alloc, context, lhs, rhs, true);
+  return gc_new<SymbolicTwin>(context.alloc, context, lhs, rhs);
 }
 
 }  // namespace rekon
