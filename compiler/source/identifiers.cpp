@@ -56,6 +56,36 @@ sString* marked_text(IovAllocator* alloc, sString* name, unsigned marks) {
   return entry.marked;
 }
 
+// The free names of one expression are mostly those of the one before: the same functions, met
+// at the same place of an expression of the same shape, with the same marks. Their parameters, and
+// the cells of the list they are gathered in, which shares its older part with the lists of earlier
+// expressions, are made once and then found here. Nothing writes to a parameter or to its list
+// once it is made, so the one record serves every code and every scan that names it alike; within
+// one compilation, names of different texts are still different records. The records are kept in
+// static memory, where the collector sees them.
+sIdentifier* lasting_parameter(IovAllocator* alloc, sString* text, LocationTag location) {
+  static constinit std::array<sIdentifier*, 256> known{};
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const auto place =
+      (address >> 4) ^ (address >> 12) ^ (static_cast<std::uint32_t>(location) * 0x9dU);
+  sIdentifier*& entry = known[place % known.size()];
+  if (entry == nullptr || entry->_name != text || entry->_error != location) {
+    entry = aIdentifier::mk(alloc, text, location);
+  }
+  return entry;
+}
+
+sCons* lasting_cell(IovAllocator* alloc, sIdentifier* head, sCons* tail) {
+  static constinit std::array<sCons*, 256> known{};
+  const auto first = reinterpret_cast<std::uintptr_t>(head);
+  const auto rest = reinterpret_cast<std::uintptr_t>(tail);
+  const auto place = (first >> 4) ^ (first >> 12) ^ (rest >> 4) ^ (rest >> 13);
+  sCons*& entry = known[place % known.size()];
+  if (entry == nullptr || entry->_hd != head || entry->_tl != tail)
+    entry = Cons::mk(alloc, head, tail);
+  return entry;
+}
+
 }  // namespace
 
 // A name with the marks of its use.
@@ -145,8 +175,16 @@ sIdentifier* SourceCompiler::FreeName(MarkedName& name, LocationTag location) {
   if (state_.matrix_definition) name.add(kMatrixDefinitionMark);
 
   if (sIdentifier* const* known = free_names_.find(name.text())) return *known;
-  sIdentifier* parameter = aIdentifier::mk(alloc_, name.string(), location);
-  free_name_list_ = Cons::mk(alloc_, parameter, free_name_list_);
+  sIdentifier* parameter;
+  if (IsTreeCompilerBusy()) {
+    // The code of this compilation goes into that of the one under way, which tells variables
+    // apart by their records: a record of its own keeps the name from meaning any of those.
+    parameter = aIdentifier::mk(alloc_, name.string(), location);
+    free_name_list_ = Cons::mk(alloc_, parameter, free_name_list_);
+  } else {
+    parameter = lasting_parameter(alloc_, name.string(), location);
+    free_name_list_ = lasting_cell(alloc_, parameter, free_name_list_);
+  }
   free_names_.insert(text_of(parameter), parameter);
   return parameter;
 }

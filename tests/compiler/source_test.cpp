@@ -339,6 +339,43 @@ TEST(SourceCompiler, TheScanForFreeNamesFindsWhatTheCompilerFinds) {
     EXPECT_EQ(free_names(read_source, /*by_scan=*/true), free_names(read_source, false)) << source;
   }
 }
+
+// Expressions that name the same things, with the same marks or other ones, at the same places or
+// at others, one after another: each parameter has its own name, marks and place all the same.
+TEST(SourceCompiler, FreeNamesOfOneExpressionAreNotThoseOfAnother) {
+  const std::pair<const char*, const char*> cases[] = {
+    {"(f x y)",                          "y@6 x@4 f-f-@2 "},
+    {"(f y x)",                          "x@6 y@4 f-f-@2 "},
+    {"(f x y)",                          "y@6 x@4 f-f-@2 "},
+    {"(f x x)",                          "x@4 f-f-@2 "},
+    {"(x f y)",                          "y@6 f@4 x-f-@2 "},
+    {"(-RANGE_LOOP_PROTECT () (f x y))", "y-rf-@30 x-rf-@28 f-f--rf-@26 "},
+    {"(-RANGE_LOOP_PROTECT (x) (f x y))", "y-rf-@31 x-r-@29 f-f--rf-@27 "},
+    {"(-RANGE_LOOP_PROTECT () (f x y))", "y-rf-@30 x-rf-@28 f-f--rf-@26 "},
+    {"(g (f x y))",                      "y@9 x@7 f-f-@5 g-f-@2 "},
+    {"(f x y)",                          "y@6 x@4 f-f-@2 "},
+  };
+  for (const bool by_scan : {true, false}) {
+    for (const auto& [source, expected] : cases) {
+      EXPECT_EQ(free_names(read(source), by_scan), expected) << source << " by scan " << by_scan;
+    }
+  }
+  // Far more of them than anything keeps at once: the same name at many places, and after many
+  // other names at the same place.
+  for (int n = 0; n < 1000; ++n) {
+    const std::string padding(n, ' ');
+    const std::string head = "h" + std::to_string(1000 + n);
+    const std::pair<std::string, std::string> more[] = {
+      {padding + "(f x)", "x@" + std::to_string(n + 4) + " f-f-@" + std::to_string(n + 2) + " "},
+      {"(" + head + " x)", "x@8 " + head + "-f-@2 "},
+    };
+    for (const auto& [source, expected] : more) {
+      for (const bool by_scan : {true, false}) {
+        ASSERT_EQ(free_names(read(source), by_scan), expected) << source << " by scan " << by_scan;
+      }
+    }
+  }
+}
 // clang-format on
 
 }  // namespace
