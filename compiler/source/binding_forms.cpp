@@ -26,9 +26,12 @@ sAnyval* SourceCompiler::CompileLambda(std::uint32_t flags, sAnyval* parameters,
       if (list_length(cell->_tl) != 1) ThrowError(kCannotBeDefined);
       flags |= kLambdaVariadic;
     } else {
-      variables.append(scope.bind(name));
+      sIdentifier* variable = scope.bind(name);
+      if (making_code_) Releasable(variable);
+      variables.append(variable);
     }
   }
+  ReleasableCells(variables.cells());
   sAnyval* compiled = scope.enclose(Compile(body));
   return MakeFunction(variables.cells(), compiled, body, flags, scope.locals());
 }

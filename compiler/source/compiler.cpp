@@ -79,8 +79,11 @@ bool Compiler::CompileValue(sAnyval* value, sAnyval** out) {
 sAnyval* Compiler::CompileTopLevel(sAnyval* value, bool wrap) {
   sAnyval* error = nullptr;
   try {
-    sAnyval* program = SourceCompiler(alloc_, environment_).CompileProgram(value, wrap);
-    return CompileExpression(program, nullptr, alloc_, nullptr, this);
+    SourceCompiler source(alloc_, environment_);
+    sAnyval* program = source.CompileProgram(value, wrap);
+    sAnyval* code = CompileExpression(program, nullptr, alloc_, nullptr, this);
+    source.ReleaseRecords(program, code);
+    return code;
   } catch (...) {
     error = failure_in_flight(alloc_);
   }

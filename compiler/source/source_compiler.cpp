@@ -24,6 +24,7 @@ sCons* SourceCompiler::FreeNames(IovAllocator* alloc, sAnyval* source) {
 
 // Names that are assigned outside every lambda get one to live in.
 sAnyval* SourceCompiler::BindTemporaries(sAnyval* program, sCons* locals) const {
+  records_kept_ = true;  // The code of the lambda keeps the program as its source.
   return aApply::mk(alloc_, MakeFunction(nullptr, program, program, 0, locals), nullptr);
 }
 
@@ -73,7 +74,11 @@ sAnyval* SourceCompiler::CompileApplication(const Form& form) {
     arguments = make_list(alloc_, form[0], CountedFromOrigin(form[1]));
   }
   sAnyval* function = CompileAs(Role::kFunction, form.head, form.location);
-  return Make<aApply>(function, CompileArguments(arguments), form.location);
+  sCons* compiled = CompileArguments(arguments);
+  ReleasableCells(compiled);
+  sAnyval* call = Make<aApply>(function, compiled, form.location);
+  Releasable(call);
+  return call;
 }
 
 sCons* SourceCompiler::CompileArguments(const sCons* sources) {
@@ -91,7 +96,23 @@ sLambda* SourceCompiler::MakeFunction(sCons* parameters, sAnyval* body, sAnyval*
                                       std::uint32_t flags, sCons* locals) const {
   if (!making_code_) return nullptr;
   const int size = list_length(parameters) + list_length(locals);
-  return aLambda::mk(alloc_, parameters, body, source, nullptr, size, 0, flags, locals);
+  sLambda* lambda = aLambda::mk(alloc_, parameters, body, source, nullptr, size, 0, flags, locals);
+  // The tree compiler takes a lambda of code, or one that calls itself compiled, as a value.
+  if ((body != nullptr && body->type == tAnyvalVec) || (flags & kLambdaCompiledUnit) != 0) {
+    records_kept_ = true;
+  } else {
+    Releasable(lambda);
+  }
+  return lambda;
+}
+
+void SourceCompiler::ReleaseRecords(const sAnyval* program, const sAnyval* code) {
+  if (records_kept_ || code == nullptr || code == program) return;
+  const auto* lambda = as<sLambda>(code);
+  const sAnyval* body = lambda != nullptr ? lambda->_body : code;
+  if (body == nullptr || body->type != tAnyvalVec) return;  // The code of an error, or none.
+  for (std::size_t i = 0; i < releasable_count_; ++i) alloc_->gcFree(releasable_[i]);
+  releasable_count_ = 0;
 }
 
 // A finished value, quoted if the tree compiler could take it for a piece of program.

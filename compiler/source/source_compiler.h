@@ -1,6 +1,10 @@
 // The first stage of compiling: from keyword-headed lists to the records of interfaces/forms.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <type_traits>
+
 #include "compiler/source/scopes.h"
 #include "interfaces/environment.h"
 #include "platform/values/forms.h"
@@ -34,6 +38,12 @@ class SourceCompiler {
   // there. Only the code is not made. The commonest shapes, which can neither throw nor mean
   // anything of their own, are only walked through for their names.
   static sCons* FreeNames(IovAllocator* alloc, sAnyval* source);
+
+  // Hands the records of the program that only the tree compiler reads back to the collector, once
+  // `code` has been made of them. Nothing is handed back where the code could hold a part of the
+  // program: where `code` is no new code vector or lambda of one, or where a part has been made
+  // into a value of its own.
+  void ReleaseRecords(const sAnyval* program, const sAnyval* code);
 
  private:
   class MarkedName;
@@ -90,7 +100,24 @@ class SourceCompiler {
   // only on its source, for a scan to find the names that a compilation finds.
   template <class Maker, class... Parts>
   auto Make(Parts... parts) const {
+    // The tree compiler takes these, with the parts inside them, for values of the code.
+    if constexpr (std::is_same_v<Maker, aPair> || std::is_same_v<Maker, aUnitedValue> ||
+                  std::is_same_v<Maker, aEvalLiteral> || std::is_same_v<Maker, aPopMode> ||
+                  std::is_same_v<Maker, aSymbolicSwitch>) {
+      records_kept_ = true;
+    }
     return making_code_ ? Maker::mk(alloc_, parts...) : nullptr;
+  }
+
+  // Marks `record`, which only the tree compiler will read, to be released with ReleaseRecords.
+  // Those beyond the first few are left to the collector.
+  void Releasable(void* record) const {
+    if (record != nullptr && releasable_count_ < releasable_.size()) {
+      releasable_[releasable_count_++] = record;
+    }
+  }
+  void ReleasableCells(const sCons* cells) const {
+    for (; cells != nullptr; cells = cells->_tl) Releasable(const_cast<sCons*>(cells));
   }
 
   // The elements of a list in the code, in their order. It stays empty where no code is made.
@@ -168,6 +195,10 @@ class SourceCompiler {
   Scopes scopes_;
   sCons* free_name_list_ = nullptr;            // The latest first.
   FewIdentifierMap<sIdentifier*> free_names_;  // The same, by name.
+  // Left unset beyond the count.
+  mutable std::array<void*, 32> releasable_;
+  mutable std::size_t releasable_count_ = 0;
+  mutable bool records_kept_ = false;  // Some part may become a value of the code.
 };
 
 inline bool is_placeholder(const sAnyval* value) { return is_named(value, placeholder_STRING); }

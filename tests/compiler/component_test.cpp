@@ -60,6 +60,33 @@ TEST_F(CompilerComponent, AFailureBecomesCodeThatYieldsItsError) {
   EXPECT_EQ(show(run(compiled(read("x")))), show(sError_OutOfMemory));
 }
 
+// Once the code is made, the records of the program that only the tree compiler read are handed
+// back to the collector, and records made later take their room. So the code, and the code of a
+// failure, must hold none of them: what it shows and what it yields stay as they were.
+TEST(CompilerRecords, TheCodeHoldsNoneOfTheRecordsThatAreHandedBack) {
+  // What the code yields, and the body of the program that the code of a failure keeps. A record
+  // is shown by its kind.
+  const std::pair<const char*, const char*> cases[] = {
+      {"(-plus (-mult 2 five) ((-lambda (x) (-plus x 1)) 4))", "15 | "},
+      {"(-EVAL_LITERAL (-plus (-mult five 2) ((-lambda (y) (-plus y 1)) 1)))", "<kind 7> | "},
+      {"(-plus 1 (five . (-mult five ((-lambda (y) y) 2))))", "error: must be scalar or array | "},
+      {"(-POP_MODE (-plus five ((-lambda (y) (-mult y 2)) 3)))", "<kind 52> | "},
+      {"(-sequence ((-localassign t (-plus five 1)) (-mult t 2)))", "12 | "},
+      {"(-plus ((-lambda (x) x) 1 2) (-mult five 2))", "error: too many arguments | <kind 7>"},
+  };
+  for (const auto& [source, expected] : cases) {
+    sLambda* code = compile(source);
+    const auto seen = [&] {
+      const auto* failed = as<sLambda>(code->_uncompiled_body);
+      return show(run(code)) + " | " + (failed != nullptr ? show(failed->_body) : "");
+    };
+    EXPECT_EQ(seen(), expected) << source;
+    for (int n = 0; n < 500; ++n)
+      compile("(-plus (-mult zero 7) ((-lambda (w) (-mult w 3)) five))");
+    EXPECT_EQ(seen(), expected) << source;
+  }
+}
+
 // The scan must tell the parameters of the code that Eval makes without an environment, though the
 // tree compiler never sees the expression.
 TEST_F(CompilerComponent, ScansTheFreeNamesOfTheCodeWithoutMakingIt) {
