@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "compiler/source/record_pool.h"
 #include "compiler/source/source_compiler.h"
 #include "compiler/tree/driver.h"
 #include "platform/values/shared.h"
@@ -79,7 +80,9 @@ bool Compiler::CompileValue(sAnyval* value, sAnyval** out) {
 sAnyval* Compiler::CompileTopLevel(sAnyval* value, bool wrap) {
   sAnyval* error = nullptr;
   try {
-    SourceCompiler source(alloc_, environment_);
+    // The records of the program come first from those that earlier programs have done with.
+    RecyclingAllocator recycling(alloc_);
+    SourceCompiler source(&recycling, environment_);
     sAnyval* program = source.CompileProgram(value, wrap);
     sAnyval* code = CompileExpression(program, nullptr, alloc_, nullptr, this);
     source.ReleaseRecords(program, code);

@@ -1,5 +1,6 @@
 #include "compiler/source/source_compiler.h"
 
+#include "compiler/source/record_pool.h"
 #include "compiler/tree/driver.h"
 #include "platform/values/machine_stack.h"
 #include "platform/values/numbers.h"
@@ -76,7 +77,7 @@ sAnyval* SourceCompiler::CompileApplication(const Form& form) {
   sAnyval* function = CompileAs(Role::kFunction, form.head, form.location);
   sCons* compiled = CompileArguments(arguments);
   ReleasableCells(compiled);
-  sAnyval* call = Make<aApply>(function, compiled, form.location);
+  sApply* call = Make<aApply>(function, compiled, form.location);
   Releasable(call);
   return call;
 }
@@ -111,7 +112,10 @@ void SourceCompiler::ReleaseRecords(const sAnyval* program, const sAnyval* code)
   const auto* lambda = as<sLambda>(code);
   const sAnyval* body = lambda != nullptr ? lambda->_body : code;
   if (body == nullptr || body->type != tAnyvalVec) return;  // The code of an error, or none.
-  for (std::size_t i = 0; i < releasable_count_; ++i) alloc_->gcFree(releasable_[i]);
+  for (std::size_t i = 0; i < releasable_count_; ++i) {
+    const auto [record, size] = releasable_[i];
+    if (!KeepForReuse(record, size)) alloc_->gcFree(record);
+  }
   releasable_count_ = 0;
 }
 

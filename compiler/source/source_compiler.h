@@ -111,13 +111,17 @@ class SourceCompiler {
 
   // Marks `record`, which only the tree compiler will read, to be released with ReleaseRecords.
   // Those beyond the first few are left to the collector.
-  void Releasable(void* record) const {
+  template <class Record>
+  void Releasable(Record* record) const {
+    // The size is that of the record as it was made, which a pointer to any value does not tell.
+    static_assert(!std::is_same_v<std::remove_const_t<Record>, sAnyval>);
     if (record != nullptr && releasable_count_ < releasable_.size()) {
-      releasable_[releasable_count_++] = record;
+      releasable_[releasable_count_++] = {const_cast<std::remove_const_t<Record>*>(record),
+                                          sizeof(Record)};
     }
   }
   void ReleasableCells(const sCons* cells) const {
-    for (; cells != nullptr; cells = cells->_tl) Releasable(const_cast<sCons*>(cells));
+    for (; cells != nullptr; cells = cells->_tl) Releasable(cells);
   }
 
   // The elements of a list in the code, in their order. It stays empty where no code is made.
@@ -196,7 +200,11 @@ class SourceCompiler {
   sCons* free_name_list_ = nullptr;            // The latest first.
   FewIdentifierMap<sIdentifier*> free_names_;  // The same, by name.
   // Left unset beyond the count.
-  mutable std::array<void*, 32> releasable_;
+  struct ReleasableRecord {
+    void* record;
+    std::size_t size;  // As it was asked for.
+  };
+  mutable std::array<ReleasableRecord, 32> releasable_;
   mutable std::size_t releasable_count_ = 0;
   mutable bool records_kept_ = false;  // Some part may become a value of the code.
 };

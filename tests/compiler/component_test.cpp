@@ -1,9 +1,12 @@
 // The Compiler component as its callers see it: its contract, its failures and its limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "compiler/source/compiler.h"
+#include "compiler/source/record_pool.h"
 #include "interfaces/instruction.h"
 #include "platform/values/chains.h"
 #include "platform/values/names.h"
@@ -85,6 +88,32 @@ TEST(CompilerRecords, TheCodeHoldsNoneOfTheRecordsThatAreHandedBack) {
       compile("(-plus (-mult zero 7) ((-lambda (w) (-mult w 3)) five))");
     EXPECT_EQ(seen(), expected) << source;
   }
+}
+
+// A record kept for reuse comes back zeroed, for a request that it has room for, and only once.
+TEST(CompilerRecords, AKeptRecordServesOneRequestThatFitsIt) {
+  RecyclingAllocator recycling(gc());
+  void* record = nullptr;
+  ASSERT_EQ(gc()->gcAlloc(&record, 48), S_OK);
+  std::memset(record, 0xff, 48);
+  ASSERT_TRUE(KeepForReuse(record, 48));
+
+  void* other = nullptr;
+  ASSERT_EQ(recycling.gcAlloc(&other, 49), S_OK);
+  EXPECT_NE(other, record);
+  void* again = nullptr;
+  ASSERT_EQ(recycling.gcAlloc(&again, 40), S_OK);
+  ASSERT_EQ(again, record);
+  EXPECT_TRUE(std::all_of(static_cast<char*>(again), static_cast<char*>(again) + 48,
+                          [](char byte) { return byte == 0; }));
+  ASSERT_EQ(recycling.gcAlloc(&again, 40), S_OK);
+  EXPECT_NE(again, record);
+
+  sCons* cell = Cons::mk(gc(), sComplexOne, nullptr);
+  ASSERT_TRUE(KeepForReuse(cell, sizeof(sCons)));
+  sCons* made = nullptr;
+  ASSERT_EQ(recycling.mkCons(&made), S_OK);
+  EXPECT_EQ(made, cell);
 }
 
 // The scan must tell the parameters of the code that Eval makes without an environment, though the
