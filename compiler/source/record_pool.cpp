@@ -41,8 +41,25 @@ bool KeepForReuse(void* record, std::size_t size) {
   const std::size_t steps = steps_of(size);
   if (size == 0 || steps >= kept.size() || kept[steps].count == kMostKept) return false;
   Kept& list = kept[steps];
-  // Nothing that it pointed at is kept alive by it while it waits.
-  std::memset(record, 0, steps * kStep);
+  // Nothing that it pointed at is kept alive by it while it waits. A size known here is cleared
+  // where it stands, without a call.
+  switch (steps) {
+    case 1:
+      std::memset(record, 0, 1 * kStep);
+      break;
+    case 2:
+      std::memset(record, 0, 2 * kStep);
+      break;
+    case 3:
+      std::memset(record, 0, 3 * kStep);
+      break;
+    case 4:
+      std::memset(record, 0, 4 * kStep);
+      break;
+    default:
+      std::memset(record, 0, 5 * kStep);
+      break;
+  }
   *static_cast<void**>(record) = list.first;
   list.first = record;
   ++list.count;
