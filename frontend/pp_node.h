@@ -19,7 +19,7 @@ class PPNode final : public OrdListNode {
   enum class Side { kAfter, kBefore };
   PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour);
   // Takes its requests out of the engine.
-  ~PPNode() override;
+  ~PPNode();
 
   // Takes a new request or a unit modification from the host, and passes it on to the engine. It
   // answers which neighbours the caller must now re-process.

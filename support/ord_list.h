@@ -16,10 +16,14 @@ struct OrdList {
 
 // Keys grow strictly along the list. Any insertion may change them, but never their order;
 // wherever it is made, it takes logarithmic time on average.
+//
+// A node is never destroyed through a pointer to this base, so the destructor is not virtual: a
+// document has a node or two for every region, and a table of virtual functions would take a word
+// in each.
 class OrdListNode {
  public:
   explicit OrdListNode(OrdList* list) : list(list) {}
-  virtual ~OrdListNode() { unlink(); }
+  ~OrdListNode() { unlink(); }
 
   OrdListNode(const OrdListNode&) = delete;
   OrdListNode& operator=(const OrdListNode&) = delete;
