@@ -24,6 +24,9 @@ PieceRoom<PPNS_Standard>& stateRoom() {
 
 }  // namespace
 
+// Nearly every region has one.
+static_assert(sizeof(PPNS_Standard) <= 40, "a standard state takes no more than 5 words");
+
 void* PPNodeState::operator new(std::size_t size) {
   if (size == sizeof(PPNS_Standard)) return stateRoom().take();
   return ::operator new(size);
@@ -50,11 +53,11 @@ Reach PPNodeState::reach() const {
 }
 
 bool PPNodeState::inCore(std::size_t index) const {
-  return index < count_ && requests_[index].handle != kNoCoreHandle;
+  return index < count_ && requests()[index].handle != kNoCoreHandle;
 }
 
 RequestHandle PPNodeState::add(std::size_t index, RequestHandle place) {
-  auto& [request, handle] = requests_[index];
+  auto& [request, handle] = requests()[index];
   handle = core().add(place, request.get(), node_.handle());
   request = Handle<srkComputeRequest>();
   return handle;
@@ -74,7 +77,7 @@ bool PPNodeState::canTakeOver(const PPNodeState& old) const {
 
 void PPNodeState::takeOver(PPNodeState& old) {
   for (std::size_t index = 0; index < count_; ++index) {
-    std::swap(requests_[index].handle, old.requests_[index].handle);
+    std::swap(requests()[index].handle, old.requests()[index].handle);
   }
   for (auto& [request, handle] : requests()) {
     core().update(handle, request.get());
@@ -83,7 +86,7 @@ void PPNodeState::takeOver(PPNodeState& old) {
 }
 
 void PPNodeState::unitModify(srkComputeRequest* modification) {
-  if (inCore(kMain)) core().update(requests_[kMain].handle, modification);
+  if (inCore(kMain)) core().update(requests()[kMain].handle, modification);
 }
 
 sAnyval* PPNodeState::getValue() { return valueOf(kMain); }
@@ -95,7 +98,7 @@ HRESULT PPNodeState::getVariableValueAt(const char* name, sAnyval** out) {
 sAnyval* PPNodeState::valueOf(std::size_t index) const {
   sAnyval* value = nullptr;
   if (inCore(index) &&
-      core().engine()->getValue(requests_[index].handle, &value) == E_OUTOFMEMORY) {
+      core().engine()->getValue(requests()[index].handle, &value) == E_OUTOFMEMORY) {
     throw_gc_alloc_failure();
   }
   return value;
@@ -106,7 +109,7 @@ HRESULT PPNodeState::variableAt(std::size_t index, const char* name, sAnyval** o
   if (!inCore(index)) return S_FALSE;
   const auto built_ins = query<IBuiltIn>(core().engine());
   if (!built_ins) return S_FALSE;
-  return built_ins->GetVariableValueAt(requests_[index].handle, name, out);
+  return built_ins->GetVariableValueAt(requests()[index].handle, name, out);
 }
 
 }  // namespace rekon

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "frontend/core_list.h"
@@ -73,9 +74,17 @@ class PPNodeState {
   static constexpr std::size_t kMain = 0;
 
   // The `count` requests lie in `slots`, which the derived state owns; a state of a kind without
-  // requests has none.
-  PPNodeState(StateKind kind, PPNode& node, CoreRequest* slots = nullptr, std::size_t count = 0)
-      : node_(node), requests_(slots), kind_(kind), count_(static_cast<std::uint8_t>(count)) {}
+  // requests has none. `defines` tells of a state that defines a name.
+  PPNodeState(StateKind kind, PPNode& node, CoreRequest* slots = nullptr, std::size_t count = 0,
+              bool defines = false)
+      : node_(node),
+        kind_(kind),
+        count_(static_cast<std::uint8_t>(count)),
+        requests_at_(slots != nullptr
+                         ? static_cast<std::uint8_t>(reinterpret_cast<std::byte*>(slots) -
+                                                     reinterpret_cast<std::byte*>(this))
+                         : 0),
+        defines_(defines) {}
 
   // Adds request `index` after `place`, and answers its engine handle.
   RequestHandle add(std::size_t index, RequestHandle place);
@@ -91,14 +100,27 @@ class PPNodeState {
 
  private:
   bool inCore(std::size_t index) const;
-  std::span<CoreRequest> requests() { return {requests_, count_}; }
-  std::span<const CoreRequest> requests() const { return {requests_, count_}; }
+  // The requests lie at a distance from the state that fits in a byte, which costs no room beside
+  // the other small fields, where a pointer to them would take a word of every state.
+  std::span<CoreRequest> requests() {
+    if (count_ == 0) return {};
+    auto* first = reinterpret_cast<std::byte*>(this) + requests_at_;
+    return {std::launder(reinterpret_cast<CoreRequest*>(first)), count_};
+  }
+  std::span<const CoreRequest> requests() const {
+    return const_cast<PPNodeState*>(this)->requests();
+  }
 
-  CoreRequest* const requests_;
-  // The small fields come last, where a derived state's own small fields can join them.
+  // The small fields come last and fill one word, so that the requests of a derived state follow
+  // at once.
   std::uint32_t references_ = 0;
   const StateKind kind_;
   const std::uint8_t count_;
+  const std::uint8_t requests_at_;
+
+ protected:
+  // Kept here for the one kind that has it, where it takes no room of its own.
+  const bool defines_;
 };
 
 // A state of a kind with `N` engine requests, which lie in the state itself: a region whose value
@@ -106,8 +128,9 @@ class PPNodeState {
 template <std::size_t N>
 class PPNodeStateWith : public PPNodeState {
  protected:
-  PPNodeStateWith(StateKind kind, PPNode& node, const std::array<srkComputeRequest*, N>& requests)
-      : PPNodeState(kind, node, slots_, N) {
+  PPNodeStateWith(StateKind kind, PPNode& node, const std::array<srkComputeRequest*, N>& requests,
+                  bool defines = false)
+      : PPNodeState(kind, node, slots_, N, defines) {
     for (std::size_t index = 0; index < N; ++index) slots_[index].request = requests[index];
   }
 

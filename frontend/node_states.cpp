@@ -7,8 +7,8 @@
 namespace rekon {
 
 PPNS_Standard::PPNS_Standard(PPNode& node, srkComputeRequest* request)
-    : PPNodeStateWith(StateKind::kStandard, node, {request}),
-      defines_(request->_compute_request_type == _Define && request->_defn != nullptr) {}
+    : PPNodeStateWith(StateKind::kStandard, node, {request},
+                      request->_compute_request_type == _Define && request->_defn != nullptr) {}
 
 void PPNS_Standard::addToCore() {
   CoreList::Places& places = node_.corePlaces();

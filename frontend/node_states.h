@@ -12,9 +12,6 @@ class PPNS_Standard final : public PPNodeStateWith<1> {
 
   void addToCore() override;
   sAnyval* getValue() override;
-
- private:
-  const bool defines_;
 };
 
 class PPNS_Global final : public PPNodeStateWith<3> {
