@@ -75,19 +75,29 @@ RequestHandle CoreList::precedingCoreHandle(const Places& places) const {
   return document_.before(places.document, globals_.last(kFirstRequest));
 }
 
+PlaceIndex::Entry* CoreList::globalsEntry(const Places& places) const {
+  // Mostly there are none, and then the hash is not worth making.
+  if (globals_entries_.empty()) return nullptr;
+  const auto found = globals_entries_.find(&places);
+  return found != globals_entries_.end() ? const_cast<PlaceIndex::Entry*>(&found->second) : nullptr;
+}
+
 RequestHandle CoreList::precedingGlobalsAnchor(const Places& places) const {
-  return places.globals ? globals_.before(*places.globals, kFirstRequest)
-                        : globals_.before(places.document.node(), kFirstRequest);
+  const PlaceIndex::Entry* entry = globalsEntry(places);
+  return entry != nullptr ? globals_.before(*entry, kFirstRequest)
+                          : globals_.before(places.document.node(), kFirstRequest);
 }
 
 void CoreList::setGlobalsAnchor(Places& places, RequestHandle last) {
-  if (!places.globals) places.globals = std::make_unique<PlaceIndex::Entry>(places.document.node());
-  globals_.set(*places.globals, last);
+  globals_.set(globals_entries_.try_emplace(&places, places.document.node()).first->second, last);
 }
 
 void CoreList::forget(Places& places) {
   document_.erase(places.document);
-  if (places.globals) globals_.erase(*places.globals);
+  if (PlaceIndex::Entry* entry = globalsEntry(places)) {
+    globals_.erase(*entry);
+    globals_entries_.erase(&places);
+  }
 }
 
 }  // namespace rekon

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <limits>
-#include <memory>
+#include <unordered_map>
 
 #include "interfaces/server.h"
 #include "support/handle_table.h"
@@ -96,12 +96,12 @@ class CoreList {
   }
 
   // A node's entries in the two parts of the list. Few regions are global definitions, and only
-  // they have an entry among the globals, made when the engine first gets their requests.
+  // they have an entry among the globals, which the list keeps apart for them from when the engine
+  // gets their requests until `forget`.
   struct Places {
     explicit Places(const OrdListNode& node) : document(node) {}
 
     PlaceIndex::Entry document;
-    std::unique_ptr<PlaceIndex::Entry> globals;
   };
 
   // After which request those of the node of `places` belong, in the document and among the
@@ -114,14 +114,21 @@ class CoreList {
     document_.set(places.document, last);
   }
   void setGlobalsAnchor(Places& places, RequestHandle last);
+  // Takes the node's entries out of the indexes. It does nothing to a node that has none there.
   void forget(Places& places);
 
  private:
+  // The entry of `places` among the globals, or null.
+  PlaceIndex::Entry* globalsEntry(const Places& places) const;
+
   IRekonServer* engine_ = nullptr;
   bool detached_ = false;
   HandleTable<RequestHandle, RequestHandle> owners_;  // No front handle is kNoRequest.
   PlaceIndex document_;
   PlaceIndex globals_;
+  // The nodes are many and their entries among the globals few, so these are kept by node rather
+  // than a pointer to one in each node. A map's entries stay where they are made.
+  std::unordered_map<const Places*, PlaceIndex::Entry> globals_entries_;
 };
 
 }  // namespace rekon

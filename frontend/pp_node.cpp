@@ -11,6 +11,9 @@
 
 namespace rekon {
 
+// A document keeps one for every region.
+static_assert(sizeof(PPNode) <= 104, "a node takes no more than 13 words");
+
 PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
     : OrdListNode(&list), request_slot_(list.requestSlots().take()), handle_(handle) {
   side == Side::kAfter ? insert_after(neighbour) : insert_before(neighbour);
