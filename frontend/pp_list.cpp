@@ -3,6 +3,7 @@
 #include <gc/gc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -89,7 +90,7 @@ template <class Change>
 HRESULT PPList::edit(Change change) {
   HRESULT result = S_OK;
   // An edit made from one of the events below holds its own.
-  std::vector<Event> events = std::exchange(spare_events_, {});
+  std::vector<HeldRun> events = std::exchange(spare_events_, {});
   held_events_ = &events;
   try {
     change();
@@ -98,7 +99,14 @@ HRESULT PPList::edit(Change change) {
   }
   held_events_ = nullptr;
   if (SUCCEEDED(result)) {
-    for (const auto [handle, status] : events) notifyChanged(handle, status);
+    for (const HeldRun& run : events) {
+      const RequestHandle step = run.length > 0 ? 1 : -1;
+      RequestHandle h = run.first;
+      for (std::int32_t left = run.length; left != 0; left -= static_cast<std::int32_t>(step)) {
+        notifyChanged(h, run.status);
+        h += step;
+      }
+    }
   } else if (!std::exchange(torn_, true)) {
     announceAll();
   }
@@ -255,15 +263,40 @@ void PPList::tell(RequestHandle h, Send send) {
 // setting up.
 void PPList::notifyChanged(RequestHandle h, int status) {
   if (held_events_ == nullptr) return tellChanged(h, status);
+  if (!held_events_->empty() && held_events_->back().status == status &&
+      held_events_->back().extend(h)) {
+    return;
+  }
   if (held_events_->size() == held_events_->capacity()) return holdGrowing(h, status);
-  held_events_->push_back({h, status});
+  held_events_->push_back({h, status, 1});
+}
+
+// Handles are compared as unsigned numbers, whose differences never overflow.
+bool PPList::HeldRun::extend(RequestHandle h) {
+  const auto ahead = static_cast<std::uint64_t>(h) - static_cast<std::uint64_t>(first);
+  if (length > 0) {
+    if (length == INT32_MAX) return false;
+    if (ahead == static_cast<std::uint64_t>(length)) {
+      ++length;
+      return true;
+    }
+    // A single event starts a run downwards as well as one upwards.
+    if (length == 1 && ahead == ~std::uint64_t{0}) {
+      length = -2;
+      return true;
+    }
+    return false;
+  }
+  if (length == INT32_MIN || ahead != static_cast<std::uint64_t>(length)) return false;
+  --length;
+  return true;
 }
 
 void PPList::tellChanged(RequestHandle h, int status) {
   tell(h, [&](IRekonClient* sink) { sink->NotifyChanged(h, status); });
 }
 
-void PPList::holdGrowing(RequestHandle h, int status) { held_events_->push_back({h, status}); }
+void PPList::holdGrowing(RequestHandle h, int status) { held_events_->push_back({h, status, 1}); }
 
 void PPList::relayNotifyChanged(RequestHandle core_handle, int status) {
   notifyChanged(core_.findByCoreHandle(core_handle), status);

@@ -86,9 +86,17 @@ class PPList : public OrdList {
  private:
   static constexpr RequestHandle kFirstHandle = 1000;
 
-  struct Event {
-    RequestHandle handle;
+  // Held events of one status, for handles that follow one another upwards or downwards. A change
+  // near the top of a long document makes every region below it stale in turn, and then one run
+  // holds all their events.
+  struct HeldRun {
+    RequestHandle first;
     int status;
+    // The number of events, made negative for a run of two or more that goes downwards.
+    std::int32_t length;
+
+    // Takes the event of `h` as the next of the run when it is, and answers whether it did.
+    bool extend(RequestHandle h);
   };
 
   PPNode* findByHandle(RequestHandle h) const;
@@ -122,11 +130,11 @@ class PPList : public OrdList {
   PieceRoom<PPNode> node_room_;  // It outlives the nodes.
   HandleTable<RequestHandle, std::unique_ptr<PPNode, NodeDeleter>> nodes_;
   RequestHandle next_handle_ = kFirstHandle;
-  std::vector<Event>* held_events_ = nullptr;  // Set during an edit.
-  bool torn_ = false;                          // An edit has broken off halfway.
-  // The room of an earlier edit's events, for the next edit: an edit of a long document holds an
-  // event for each region, and would otherwise grow its list anew every time.
-  std::vector<Event> spare_events_;
+  std::vector<HeldRun>* held_events_ = nullptr;  // Set during an edit.
+  bool torn_ = false;                            // An edit has broken off halfway.
+  // The room of an earlier edit's events, for the next edit: an edit of a long document may hold
+  // an event for each region, and would otherwise grow its list anew every time.
+  std::vector<HeldRun> spare_events_;
 };
 
 }  // namespace rekon

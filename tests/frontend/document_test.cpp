@@ -85,6 +85,42 @@ TEST(Events, AnEditOfABlockReachesItsOwnNeighboursOnly) {
   EXPECT_EQ(std::prev(document.engine.entries.end(), 2)->handle, closing);
 }
 
+// The events that the engine sends during an edit are held, and come out after it in their order,
+// whether or not their handles follow one another.
+TEST(Events, ThoseOfAnEditComeOutAfterItInTheirOrder) {
+  RecordedDocument document(std::vector<std::string>(6, "(-EVAL a)"));
+  std::map<RequestHandle, RequestHandle> core_handle;
+  for (const auto& entry : document.engine.entries) {
+    core_handle[document.list.core().findByCoreHandle(entry.handle)] = entry.handle;
+  }
+  const std::vector<std::pair<RequestHandle, int>> sent = {
+      {1001, kStatusStale},    {1002, kStatusStale},       {1003, kStatusStale},
+      {1003, kStatusStale},    {1002, kStatusStale},       {1001, kStatusStale},
+      {1000, kStatusStale},    {1004, kStatusComputing},   {1005, kStatusComputing},
+      {1004, kStatusStale},    {kNoRequest, kStatusStale}, {1000, kStatusComputed},
+      {1002, kStatusComputed}, {1001, kStatusComputed},    {1002, kStatusComputed},
+      {1005, kStatusStale},    {1004, kStatusStale},       {1005, kStatusStale}};
+  std::vector<std::pair<RequestHandle, int>> heard;
+  bool sending = false;
+  document.sink.reaction = [&](RequestHandle h, int status) {
+    EXPECT_FALSE(sending);
+    heard.emplace_back(h, status);
+  };
+  document.engine.on_update = [&] {
+    sending = true;
+    for (const auto& [h, status] : sent) {
+      document.list.relayNotifyChanged(h != kNoRequest ? core_handle.at(h) : 999, status);
+    }
+    sending = false;
+  };
+  document.list.update(1003, region("(-EVAL b)"));
+  document.sink.reaction = nullptr;
+
+  std::vector<std::pair<RequestHandle, int>> expected = sent;
+  std::erase(expected, std::pair<RequestHandle, int>(kNoRequest, kStatusStale));
+  EXPECT_EQ(heard, expected);
+}
+
 // Edits at random, also from inside events, and keeps what the document should be.
 class RandomEditor {
  public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "support/value_helpers.h"
 
@@ -40,6 +41,7 @@ HRESULT RecordingEngine::update(RequestHandle h, srkComputeRequest* req) {
   } else {
     find(h)->unit = text == "-PLACEHOLDER" ? "" : " in " + text;
   }
+  if (on_update) std::exchange(on_update, nullptr)();
   return S_OK;
 }
 

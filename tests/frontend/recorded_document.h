@@ -1,6 +1,7 @@
 // The front end's request list over an engine that computes nothing, and shows what it was sent.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class RecordingEngine final : public ComObject<IRekonServer, EventSource<IRekonC
   HRESULT getValue(RequestHandle h, sAnyval** out) override;
 
   std::list<Entry> entries;
+  // Called once, at the end of the next update, as an engine would send its events from there.
+  std::function<void()> on_update;
 
  private:
   std::list<Entry>::iterator find(RequestHandle h);
