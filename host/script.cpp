@@ -74,10 +74,21 @@ class ScriptReader {
  public:
   // A reader that only checks the script reads its directives whole, but of a region only that it
   // is well written: its steps hold no forms.
-  ScriptReader(IovAllocator* gc, std::string_view text, bool checking)
-      : gc_(gc), text_(text), reader_(gc, text), checking_(checking) {}
+  // With `lines`, an index of `text`, errors find their places there.
+  ScriptReader(IovAllocator* gc, std::string_view text, bool checking,
+               const LineIndex* lines = nullptr)
+      : gc_(gc), text_(text), reader_(gc, text), checking_(checking), lines_(lines) {
+    if (lines != nullptr) reader_.place_errors_by(*lines);
+  }
 
   std::optional<Step> next() {
+    std::optional<Step> step = read_step();
+    if (step) step->end = reader_.form_end();
+    return step;
+  }
+
+ private:
+  std::optional<Step> read_step() {
     if (checking_ && !reader_.next_list_head().starts_with('@')) {
       return reader_.skip() ? std::optional(add(nullptr, 0)) : std::nullopt;
     }
@@ -87,7 +98,6 @@ class ScriptReader {
     return is_directive(form) ? directive(as<sList>(form)->_list) : add(form, 0);
   }
 
- private:
   Step directive(const sCons* cells) {
     const Directive* row = row_named(kDirectives, cells->_hd);
     if (row == nullptr) fail("unknown directive");
@@ -148,13 +158,16 @@ class ScriptReader {
   }
 
   [[noreturn]] void fail(const char* what) const {
-    throw ReadError{what, LineIndex(text_).place_of(reader_.form_tag())};
+    const LocationTag tag = reader_.form_tag();
+    throw ReadError{what,
+                    lines_ != nullptr ? lines_->place_of(tag) : LineIndex(text_).place_of(tag)};
   }
 
   IovAllocator* gc_;
   std::string_view text_;
   Reader reader_;
   bool checking_;
+  const LineIndex* lines_;
   std::vector<bool> is_live_;  // By number: whether the region has not been removed.
 };
 
@@ -179,9 +192,9 @@ std::vector<int> check_script(IovAllocator* gc, std::string_view text) {
   return order;
 }
 
-void run_script(IovAllocator* gc, std::string_view text,
+void run_script(IovAllocator* gc, std::string_view text, const LineIndex& lines,
                 const std::function<bool(const Step&)>& take) {
-  ScriptReader reader(gc, text, /*checking=*/false);
+  ScriptReader reader(gc, text, /*checking=*/false, &lines);
   while (const auto step = reader.next()) {
     if (!take(*step)) return;
   }

@@ -28,6 +28,8 @@ class Worksheet final : public ComObject<IRekonClient> {
   void show_stale();
 
   bool printed_an_error() const { return printed_an_error_; }
+  // The lines of the sheet.
+  const LineIndex& lines() const { return lines_; }
 
   HRESULT NotifyChanged(RequestHandle h, int status) override;
   HRESULT NotifyError(RequestHandle, sCons*, sCons*) override { return S_OK; }

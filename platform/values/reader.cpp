@@ -285,7 +285,8 @@ LocationTag Reader::tag_at(std::size_t offset) const {
 }
 
 void Reader::fail(const char* what, std::size_t offset) const {
-  throw ReadError{what, LineIndex(text_).place_of(static_cast<LocationTag>(offset + 1))};
+  const auto tag = static_cast<LocationTag>(offset + 1);
+  throw ReadError{what, lines_ != nullptr ? lines_->place_of(tag) : LineIndex(text_).place_of(tag)};
 }
 
 }  // namespace rekon

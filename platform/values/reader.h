@@ -43,9 +43,15 @@ class Reader {
   // "(f x)"; else empty. It reads nothing.
   std::string_view next_list_head();
 
+  // Errors then find their lines in `lines`, an index of the same text that outlives the reader,
+  // and the reader looks at no text before the form that it reads.
+  void place_errors_by(const LineIndex& lines) { lines_ = &lines; }
+
   // The latest form as it is written, and the tag of its first character.
   std::string_view form_text() const { return text_.substr(form_start_, form_end_ - form_start_); }
   LocationTag form_tag() const { return static_cast<LocationTag>(form_start_ + 1); }
+  // Where the latest form ends in the text.
+  std::size_t form_end() const { return form_end_; }
 
  private:
   bool skip_blanks();                            // False at the end of the text.
@@ -65,6 +71,7 @@ class Reader {
   IovAllocator* gc_;
   std::string_view text_;
   PercentWords percent_words_;
+  const LineIndex* lines_ = nullptr;
   std::size_t at_ = 0;
   std::size_t form_start_ = 0;
   std::size_t form_end_ = 0;

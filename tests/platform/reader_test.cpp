@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "platform/values/chains.h"
 #include "platform/values/names.h"
@@ -69,6 +71,21 @@ TEST(Reader, TagsLeadBackToLineAndColumn) {
   const auto* list = as<sList>(read(kText));
   EXPECT_EQ(lines.place_of(list->_error), (TextPlace{2, 2}));
   EXPECT_EQ(lines.place_of(as<sIdentifier>(list->_list->_tl->_hd)->_error), (TextPlace{4, 4}));
+}
+
+// A reader that places its errors by an index of its text looks at nothing of it before the form
+// that it reads, which its owner may then have given back.
+TEST(Reader, PlacesErrorsByAGivenIndexWithoutTheTextBefore) {
+  for (const std::string_view rest : {"\n\n  (b (c)", " (b))", "\n (a . b c)", "\n \"t"}) {
+    std::string text = "(a\n b)\n;c\n" + std::string(rest);
+    const LineIndex lines(text);
+    const std::string expected = read_all(text);
+    Reader reader(gc(), text);
+    reader.place_errors_by(lines);
+    ASSERT_NE(reader.next(), nullptr);
+    std::fill_n(text.begin(), reader.form_end(), '\0');
+    EXPECT_EQ("(a b)|" + read_rest(reader), expected) << rest;
+  }
 }
 
 TEST(Reader, PassesOverAFormThatIsTooDeep) {
