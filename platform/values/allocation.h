@@ -18,6 +18,15 @@ inline void* gc_allocate(IovAllocator* gc, std::size_t size) {
   return memory;
 }
 
+// Zeroed memory that is not scanned, for an object that points to nothing but itself: the
+// collector then never reads it through.
+inline void* gc_allocate_unscanned(IovAllocator* gc, std::size_t size) {
+  double* memory;
+  const std::size_t doubles = (size + sizeof(double) - 1) / sizeof(double);
+  if (size > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
+  return memory;
+}
+
 // A new T. Its destructor never runs, so it must own nothing but collector memory.
 template <class T, class... Args>
 T* gc_new(IovAllocator* gc, Args&&... args) {

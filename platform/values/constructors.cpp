@@ -13,12 +13,13 @@ namespace rekon {
 namespace {
 
 // The characters follow the record in one block, which comes zeroed and so ends them. A NUL
-// within `text` ends them too.
+// within `text` ends them too. The record points only into its own block, which the collector
+// therefore need not scan.
 template <class T>
 T* make_text(IovAllocator* gc, std::string_view text) {
   text = text.substr(0, text.find('\0'));
   if (text.size() >= INT_MAX) throw_gc_alloc_failure();
-  char* block = gc_array<char>(gc, sizeof(T) + text.size() + 1);
+  auto* block = static_cast<char*>(gc_allocate_unscanned(gc, sizeof(T) + text.size() + 1));
   char* characters = block + sizeof(T);
   text.copy(characters, text.size());
   return new (block) T{{}, {characters, static_cast<int>(text.size())}};
