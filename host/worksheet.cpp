@@ -33,11 +33,13 @@ Worksheet::Worksheet(Components& components, Console& console, LineIndex lines,
       console_(console),
       lines_(std::move(lines)),
       order_(std::move(order)),
-      regions_(order_.size() + 1),
+      handles_(order_.size() + 1, kNoRequest),
+      ranks_(order_.size() + 1),
+      is_evaluation_(order_.size() + 1),
       stale_ranks_(static_cast<int>(order_.size())),
       events_(components.server(), static_cast<IRekonClient*>(this)) {
   if (!events_) throw std::runtime_error("the engine sends no events");
-  for (int rank = 0; rank < std::ssize(order_); ++rank) regions_[order_[rank]].rank = rank;
+  for (int rank = 0; rank < std::ssize(order_); ++rank) ranks_[order_[rank]] = rank;
 
   IBuiltIn* settings = components_.settings();
   check(settings->SetTOL(0.001));
@@ -51,14 +53,13 @@ Worksheet::Worksheet(Components& components, Console& console, LineIndex lines,
 
 void Worksheet::take(const Step& step) {
   IBuiltIn* settings = components_.settings();
-  Region& region = regions_[step.region];
   switch (step.kind) {
     case Step::kAdd:
       return add(step);
     case Step::kUpdate:
-      stale_ranks_.insert(region.rank);
+      stale_ranks_.insert(ranks_[step.region]);
       return check(
-          components_.server()->update(region.handle, request_for(step.region, step.form)));
+          components_.server()->update(handles_[step.region], request_for(step.region, step.form)));
     case Step::kRemove:
       return remove(step.region);
     case Step::kUnit:
@@ -93,27 +94,28 @@ void Worksheet::show_stale() {
 
 HRESULT Worksheet::NotifyChanged(RequestHandle h, int status) {
   if (status != kStatusStale) return S_OK;
-  if (const std::optional<int>* rank = rank_of_handle_.find(h)) stale_ranks_.insert(**rank);
+  if (const Rank* rank = rank_of_handle_.find(h)) stale_ranks_.insert(rank->value);
   return S_OK;
 }
 
 void Worksheet::add(const Step& step) {
   IRekonServer* server = components_.server();
-  Region& region = regions_[step.region];
+  RequestHandle& handle = handles_[step.region];
+  const int rank = ranks_[step.region];
   srkComputeRequest* request = request_for(step.region, step.form);
-  check(step.above != 0 ? server->addBefore(regions_[step.above].handle, request, &region.handle)
-                        : server->addAfter(kLastRequest, request, &region.handle));
-  rank_of_handle_.set(region.handle, region.rank);
-  stale_ranks_.insert(region.rank);
+  check(step.above != 0 ? server->addBefore(handles_[step.above], request, &handle)
+                        : server->addAfter(kLastRequest, request, &handle));
+  rank_of_handle_.set(handle, Rank{rank});
+  stale_ranks_.insert(rank);
 }
 
 void Worksheet::remove(int number) {
-  const Region& region = regions_[number];
-  rank_of_handle_.take(region.handle);
-  stale_ranks_.erase(region.rank);
+  const RequestHandle handle = handles_[number];
+  rank_of_handle_.take(handle);
+  stale_ranks_.erase(ranks_[number]);
   chosen_units_.erase(number);
   RequestHandle previous;
-  check(components_.server()->remove(region.handle, &previous));
+  check(components_.server()->remove(handle, &previous));
 }
 
 void Worksheet::choose_unit(const Step& step) {
@@ -123,10 +125,9 @@ void Worksheet::choose_unit(const Step& step) {
     const bool one_line = step.unit_text.find('\n') == step.unit_text.npos;
     chosen_units_[step.region] = one_line ? std::string(step.unit_text) : print_value(step.form);
   }
-  const Region& region = regions_[step.region];
-  stale_ranks_.insert(region.rank);
+  stale_ranks_.insert(ranks_[step.region]);
   auto* request = rkComputeRequest::mk(components_.gc(), _unit_modify, step.form);
-  check(components_.server()->update(region.handle, request));
+  check(components_.server()->update(handles_[step.region], request));
 }
 
 void Worksheet::choose_system(UnitSystem system) {
@@ -136,7 +137,7 @@ void Worksheet::choose_system(UnitSystem system) {
 
 srkComputeRequest* Worksheet::request_for(int number, sAnyval* form) {
   const auto* list = as<sList>(form);
-  regions_[number].is_evaluation = list && list->_list && is_named(list->_list->_hd, EVAL_STRING);
+  is_evaluation_[number] = list && list->_list && is_named(list->_list->_hd, EVAL_STRING);
   if (sError* error = as<sError>(form)) {
     unreadable_[number] = error;
     return rkComputeRequest::mk(components_.gc(), _Placeholder);
@@ -147,12 +148,11 @@ srkComputeRequest* Worksheet::request_for(int number, sAnyval* form) {
 }
 
 void Worksheet::show(int number) {
-  const Region& region = regions_[number];
   const auto unreadable = unreadable_.empty() ? unreadable_.end() : unreadable_.find(number);
   sAnyval* value = unreadable != unreadable_.end() ? unreadable->second.get() : nullptr;
-  if (value == nullptr) check(components_.server()->getValue(region.handle, &value));
-  stale_ranks_.erase(region.rank);
-  if (!region.is_evaluation && !is<sError>(value)) return;
+  if (value == nullptr) check(components_.server()->getValue(handles_[number], &value));
+  stale_ranks_.erase(ranks_[number]);
+  if (!is_evaluation_[number] && !is<sError>(value)) return;
 
   std::string text;
   try {

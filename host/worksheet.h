@@ -1,7 +1,6 @@
 // The host's picture of a document: its regions, and which of them are stale.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,10 +35,10 @@ class Worksheet final : public ComObject<IRekonClient> {
   HRESULT ContinuingAction(RequestHandle, int) override { return S_OK; }
 
  private:
-  struct Region {
-    RequestHandle handle = kNoRequest;
-    int rank = 0;  // Its index in `order_`.
-    bool is_evaluation = false;
+  // The rank of a region that the engine has, or none.
+  struct Rank {
+    int value = -1;
+    explicit operator bool() const { return value >= 0; }
   };
 
   void add(const Step& step);
@@ -54,8 +53,12 @@ class Worksheet final : public ComObject<IRekonClient> {
   Console& console_;
   const LineIndex lines_;
   const std::vector<int> order_;
-  std::vector<Region> regions_;  // By number.
-  HandleTable<RequestHandle, std::optional<int>> rank_of_handle_;
+  // By number, what the host knows of each region. They lie apart, as a handle beside the rest
+  // would leave four bytes of every region unused.
+  std::vector<RequestHandle> handles_;
+  std::vector<int> ranks_;  // Its index in `order_`.
+  std::vector<bool> is_evaluation_;
+  HandleTable<RequestHandle, Rank> rank_of_handle_;
   std::unordered_map<int, std::string> chosen_units_;  // By number.
   // By number, the error of each region that the engine is not given; few regions have one.
   std::unordered_map<int, AnyvalHandle> unreadable_;
