@@ -13,16 +13,16 @@ const PlaceIndex::Entry* PlaceIndex::Place::floor() const {
 
 PlaceIndex::Place PlaceIndex::locate(const OrdListNode& node) const {
   Place place{typed(tree_.end(kRight)), kRight};
-  if (place.parent == nullptr || place.parent->node_.is_before(&node)) return place;
+  if (place.parent == nullptr || node_of_(*place.parent).is_before(&node)) return place;
   for (OrdTree::Links* at = tree_.root(); at != nullptr; at = at->child(place.side)) {
-    place = {typed(at), node.is_before(&typed(at)->node_) ? kLeft : kRight};
+    place = {typed(at), node.is_before(&node_of_(*typed(at))) ? kLeft : kRight};
   }
   return place;
 }
 
 void PlaceIndex::set(Entry& entry, RequestHandle handle) {
   if (!entry.indexed()) {
-    const Place place = locate(entry.node_);
+    const Place place = locate(node_of_(entry));
     static_cast<OrdTree::Links&>(entry) = OrdTree::Links();
     tree_.link(&entry, place.parent, place.side);
   }
@@ -41,7 +41,7 @@ RequestHandle PlaceIndex::before(const OrdListNode& node, RequestHandle otherwis
 }
 
 RequestHandle PlaceIndex::before(const Entry& entry, RequestHandle otherwise) const {
-  if (!entry.indexed()) return before(entry.node_, otherwise);
+  if (!entry.indexed()) return before(node_of_(entry), otherwise);
   const Entry* above = typed(entry.neighbour(kLeft));
   return above != nullptr ? above->handle_ : otherwise;
 }
@@ -72,29 +72,29 @@ void CoreList::remove(RequestHandle handle) {
 }
 
 RequestHandle CoreList::precedingCoreHandle(const Places& places) const {
-  return document_.before(places.document, globals_.last(kFirstRequest));
+  return document_.before(places, globals_.last(kFirstRequest));
 }
 
-PlaceIndex::Entry* CoreList::globalsEntry(const Places& places) const {
+CoreList::GlobalsEntry* CoreList::globalsEntry(const Places& places) const {
   // Mostly there are none, and then the hash is not worth making.
   if (globals_entries_.empty()) return nullptr;
   const auto found = globals_entries_.find(&places);
-  return found != globals_entries_.end() ? const_cast<PlaceIndex::Entry*>(&found->second) : nullptr;
+  return found != globals_entries_.end() ? const_cast<GlobalsEntry*>(&found->second) : nullptr;
 }
 
 RequestHandle CoreList::precedingGlobalsAnchor(const Places& places) const {
   const PlaceIndex::Entry* entry = globalsEntry(places);
   return entry != nullptr ? globals_.before(*entry, kFirstRequest)
-                          : globals_.before(places.document.node(), kFirstRequest);
+                          : globals_.before(document_.nodeOf(places), kFirstRequest);
 }
 
 void CoreList::setGlobalsAnchor(Places& places, RequestHandle last) {
-  globals_.set(globals_entries_.try_emplace(&places, places.document.node()).first->second, last);
+  globals_.set(globals_entries_.try_emplace(&places, document_.nodeOf(places)).first->second, last);
 }
 
 void CoreList::forget(Places& places) {
-  document_.erase(places.document);
-  if (PlaceIndex::Entry* entry = globalsEntry(places)) {
+  document_.erase(places);
+  if (GlobalsEntry* entry = globalsEntry(places)) {
     globals_.erase(*entry);
     globals_entries_.erase(&places);
   }

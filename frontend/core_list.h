@@ -25,13 +25,13 @@ inline constexpr RequestHandle kNoCoreHandle = -3;
 // of the document, where a sheet is mostly built; taking an entry out takes constant time.
 class PlaceIndex {
  public:
+  // An entry knows nothing of its node, which the index finds from it: an entry mostly lies in its
+  // node, and a reference to it there would take a word of every node.
   class Entry : OrdTree::Links {
    public:
-    explicit Entry(const OrdListNode& node) : node_(node) {}
+    Entry() = default;
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
-
-    const OrdListNode& node() const { return node_; }
 
    private:
     friend class PlaceIndex;
@@ -41,9 +41,15 @@ class PlaceIndex {
 
     bool indexed() const { return handle_ != kUnindexed; }
 
-    const OrdListNode& node_;
     RequestHandle handle_ = kUnindexed;
   };
+
+  // The node of an entry.
+  using NodeOf = const OrdListNode& (*)(const Entry& entry);
+
+  explicit PlaceIndex(NodeOf node_of) : node_of_(node_of) {}
+
+  const OrdListNode& nodeOf(const Entry& entry) const { return node_of_(entry); }
 
   void set(Entry& entry, RequestHandle handle);
   // Does nothing to an entry that is not in the index.
@@ -68,11 +74,20 @@ class PlaceIndex {
   static Entry* typed(OrdTree::Links* links) { return static_cast<Entry*>(links); }
   Place locate(const OrdListNode& node) const;
 
+  NodeOf node_of_;
   OrdTree tree_;
 };
 
 class CoreList {
  public:
+  // A node's entry among the requests of the regions. The nodes derive from it, and `node_of`
+  // finds a node from it. Few regions are global definitions, and only they have an entry
+  // among the globals too, which the list keeps apart for them from when the engine gets their
+  // requests until `forget`.
+  struct Places : PlaceIndex::Entry {};
+
+  explicit CoreList(PlaceIndex::NodeOf node_of) : document_(node_of) {}
+
   void setCore(IRekonServer* engine) {
     engine_ = engine;
     detached_ = false;
@@ -95,40 +110,37 @@ class CoreList {
     return found != nullptr ? *found : kNoRequest;
   }
 
-  // A node's entries in the two parts of the list. Few regions are global definitions, and only
-  // they have an entry among the globals, which the list keeps apart for them from when the engine
-  // gets their requests until `forget`.
-  struct Places {
-    explicit Places(const OrdListNode& node) : document(node) {}
-
-    PlaceIndex::Entry document;
-  };
-
   // After which request those of the node of `places` belong, in the document and among the
   // globals.
   RequestHandle precedingCoreHandle(const Places& places) const;
   RequestHandle precedingGlobalsAnchor(const Places& places) const;
 
   // Records the last request of the node in each of the two parts, until `forget`.
-  void setLastCoreHandle(Places& places, RequestHandle last) {
-    document_.set(places.document, last);
-  }
+  void setLastCoreHandle(Places& places, RequestHandle last) { document_.set(places, last); }
   void setGlobalsAnchor(Places& places, RequestHandle last);
   // Takes the node's entries out of the indexes. It does nothing to a node that has none there.
   void forget(Places& places);
 
  private:
+  struct GlobalsEntry : PlaceIndex::Entry {
+    explicit GlobalsEntry(const OrdListNode& of) : node(of) {}
+
+    const OrdListNode& node;
+  };
+
   // The entry of `places` among the globals, or null.
-  PlaceIndex::Entry* globalsEntry(const Places& places) const;
+  GlobalsEntry* globalsEntry(const Places& places) const;
 
   IRekonServer* engine_ = nullptr;
   bool detached_ = false;
   HandleTable<RequestHandle, RequestHandle> owners_;  // No front handle is kNoRequest.
   PlaceIndex document_;
-  PlaceIndex globals_;
+  PlaceIndex globals_{[](const PlaceIndex::Entry& entry) -> const OrdListNode& {
+    return static_cast<const GlobalsEntry&>(entry).node;
+  }};
   // The nodes are many and their entries among the globals few, so these are kept by node rather
   // than a pointer to one in each node. A map's entries stay where they are made.
-  std::unordered_map<const Places*, PlaceIndex::Entry> globals_entries_;
+  std::unordered_map<const Places*, GlobalsEntry> globals_entries_;
 };
 
 }  // namespace rekon

@@ -118,7 +118,7 @@ class PPList : public OrdList {
 
   EventSource<IRekonClient>& events_;
   IovAllocator* alloc_ = nullptr;
-  CoreList core_;
+  CoreList core_{&PPNode::ofPlaces};
   // Both outlive the nodes, which keep their requests in them.
   RequestSlots request_slots_;
   std::unordered_map<const PPNode*, Handle<srkComputeRequest>> unit_modifications_;

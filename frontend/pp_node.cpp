@@ -12,7 +12,7 @@
 namespace rekon {
 
 // A document keeps one for every region.
-static_assert(sizeof(PPNode) <= 104, "a node takes no more than 13 words");
+static_assert(sizeof(PPNode) <= 96, "a node takes no more than 12 words");
 
 PPNode::PPNode(PPList& list, RequestHandle handle, Side side, PPNode* neighbour)
     : OrdListNode(&list), request_slot_(list.requestSlots().take()), handle_(handle) {

@@ -10,7 +10,8 @@ namespace rekon {
 
 class PPList;
 
-class PPNode final : public OrdListNode {
+// Its place among the engine's requests is a base, which the request list finds it from.
+class PPNode final : public CoreList::Places, public OrdListNode {
  public:
   // A new region, linked after or before `neighbour`; that is null only in an empty list. It has
   // no state until `update` gives it its first request, which must come before anything else is
@@ -45,8 +46,12 @@ class PPNode final : public OrdListNode {
   IovAllocator* allocator() const;
   CoreList& core() const;
   // Where its requests stand in the engine's list.
-  CoreList::Places& corePlaces() { return core_places_; }
-  const CoreList::Places& corePlaces() const { return core_places_; }
+  CoreList::Places& corePlaces() { return *this; }
+  const CoreList::Places& corePlaces() const { return *this; }
+  // The node whose places those are.
+  static const OrdListNode& ofPlaces(const PlaceIndex::Entry& places) {
+    return static_cast<const PPNode&>(static_cast<const CoreList::Places&>(places));
+  }
   PPList& owner() const;
 
  private:
@@ -65,7 +70,6 @@ class PPNode final : public OrdListNode {
   const std::uint32_t request_slot_;  // Where the list keeps its request.
   const RequestHandle handle_;
   PPNodeStateRef installed_;  // The state whose requests the engine has.
-  CoreList::Places core_places_{*this};
 };
 
 }  // namespace rekon
