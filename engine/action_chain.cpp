@@ -85,14 +85,40 @@ void ActionChain::record_read_of_plain_name(NameTable& names, const char* name) 
   }
 }
 
+void ActionChain::set_earlier_read(ReadLink read, ReadLink earlier) {
+  if (read.is_bare()) {
+    read.bare()->next = earlier;
+  } else if (read.of_built_in()) {
+    built_in_read(read)->value.set_next(earlier);
+  } else {
+    read_in_view(read)->value.next = earlier;
+  }
+}
+
 Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_built_in) {
   // A step that runs again reads what it read before, and most read few names. The search is
   // short, so that a step that reads many does not pay for each read with all the others.
   constexpr int kRecentReads = 8;
-  Name::BuiltInReaders::Node* read_of_built_in =
-      nullptr;  // Of `text`, which a read in the view joins.
+  // Of `text`, which a read in view joins, and the read recorded after it, or none when it is the
+  // latest.
+  ReadLink read_of_built_in;
+  ReadLink later_than_that;
+  ReadLink later;
   ReadLink read = reads_;
-  for (int i = 0; i < kRecentReads && read; ++i, read = earlier_read(read)) {
+  for (int i = 0; i < kRecentReads && read; ++i, later = read, read = earlier_read(read)) {
+    if (read.is_bare()) {
+      Name* const name = read.bare()->name;
+      if (name->text() != text) continue;
+      if (of_built_in) {
+        names.touch(name);
+        return name;
+      }
+      if (!read_of_built_in) {
+        read_of_built_in = read;
+        later_than_that = later;
+      }
+      continue;
+    }
     if (!read.of_built_in()) [[likely]] {
       Name* const name = read_in_view(read)->value.name;
       if (of_built_in || name->text() != text) continue;
@@ -105,20 +131,47 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
       names.touch(node->value.name);
       return node->value.name;
     }
-    if (read_of_built_in == nullptr) read_of_built_in = node;
+    if (!read_of_built_in) {
+      read_of_built_in = read;
+      later_than_that = later;
+    }
   }
+  IovAllocator* const alloc = names.allocator();
   // Only when this step has no entry among the readers in the view, as all its reads show.
-  if (read_of_built_in != nullptr && !read) {
-    BuiltInRead& entry = read_of_built_in->value;
+  if (read_of_built_in && !read) {
+    if (read_of_built_in.is_bare()) {
+      // The read in the view needs a place among the name's readers: the bare record gives its own
+      // place in the step's list to an entry there.
+      const BareBuiltInRead bare = *read_of_built_in.bare();
+      Name* const name = bare.name;
+      --name->bare_built_in_reads;
+      const ReadLink entry(
+          names.built_in_readers(name).insert(alloc, this, BuiltInRead(name, bare.next)), true);
+      if (later_than_that) {
+        set_earlier_read(later_than_that, entry);
+      } else {
+        reads_ = entry;
+      }
+      read_of_built_in = entry;
+    }
+    BuiltInRead& entry = built_in_read(read_of_built_in)->value;
     entry.add_read_in_view();
-    ++entry.name->built_in_readers_in_view;
+    ++entry.name->built_in_readers->in_view;
     names.touch(entry.name);
     return entry.name;
   }
   Name* name = names.intern(text);
-  IovAllocator* const alloc = names.allocator();
   // A step whose reads were all searched above has no entry there; one with more may have.
   if (of_built_in) {
+    // A name that other steps have read in the view as well as asked about is built in, and this
+    // step will most likely read it in the view too: it takes an entry at once, which that read
+    // then joins, rather than a bare record that it would replace.
+    const bool likely_joined = name->built_in_readers != nullptr && name->built_in_readers->in_view;
+    if (!read && !likely_joined) {
+      reads_ = ReadLink(gc_new<BareBuiltInRead>(alloc, name, reads_));
+      ++name->bare_built_in_reads;
+      return name;
+    }
     Name::BuiltInReaders& readers = names.built_in_readers(name);
     if (read && readers.find(this) != nullptr) return name;
     reads_ = ReadLink(readers.insert(alloc, this, BuiltInRead(name, reads_)), true);
@@ -196,10 +249,13 @@ void ActionChain::release(NameTable& names) {
     for (ReadLink read = std::exchange(chain->reads_, {}); read;) {
       const ReadLink earlier = earlier_read(read);
       Name* name;
-      if (read.of_built_in()) {
+      if (read.is_bare()) {
+        name = read.bare()->name;
+        --name->bare_built_in_reads;
+      } else if (read.of_built_in()) {
         auto* const node = built_in_read(read);
         name = node->value.name;
-        if (node->value.also_in_view()) --name->built_in_readers_in_view;
+        if (node->value.also_in_view()) --name->built_in_readers->in_view;
         name->built_in_readers->erase(node);
       } else {
         auto* const node = read_in_view(read);
@@ -208,6 +264,19 @@ void ActionChain::release(NameTable& names) {
       }
       names.prune(name);
       read = earlier;
+    }
+  }
+}
+
+void ActionChain::add_bare_readers(const TracedVector<Site*>& sites, const Name* name,
+                                   std::vector<ActionChain*>& chains) {
+  for (const Site* site : sites) {
+    for (ActionChain* posted = site->first; posted != nullptr; posted = posted->next_posted()) {
+      for (ActionChain* step = posted; step != nullptr; step = step->follow_up_) {
+        for (ReadLink read = step->reads_; read; read = earlier_read(read)) {
+          if (read.is_bare() && read.bare()->name == name) chains.push_back(step);
+        }
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "engine/dependency_graph.h"
 
@@ -47,6 +48,11 @@ class ActionChain {
   // Withdraws this chain and its follow-ups from the graph, for good.
   void release(NameTable& names);
 
+  // Adds to `chains` every step posted at `sites` that keeps a bare read of the built-in variable
+  // of `name`, once for each such read.
+  static void add_bare_readers(const TracedVector<Site*>& sites, const Name* name,
+                               std::vector<ActionChain*>& chains);
+
   // A chain for `action`, which follows a step of `head`'s sequence. It is run as soon as it is
   // made, so what its runs keep comes in the same block, and a run finds it beside the chain.
   static ActionChain* make_follow_up(IovAllocator* alloc, Site* site, Action* action,
@@ -88,8 +94,10 @@ class ActionChain {
     return static_cast<Name::BuiltInReaders::Node*>(read.entry());
   }
   static ReadLink earlier_read(ReadLink read) {
+    if (read.is_bare()) return read.bare()->next;
     return read.of_built_in() ? built_in_read(read)->value.next() : read_in_view(read)->value.next;
   }
+  static void set_earlier_read(ReadLink read, ReadLink earlier);
   DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);
   DepTrackingEnv* new_tracker(IovAllocator* alloc, Environment* env);
 

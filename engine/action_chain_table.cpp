@@ -134,7 +134,7 @@ bool ActionChainTable::replace_in_place(Site& site, std::span<const Posting> pos
   std::vector<WaveRecord> records(listed.size());
   bool released = false;
   for (std::size_t k = 0; k < listed.size(); ++k) {
-    send_wave(names_, listed[k], position, ++latest_wave_, &records[k]);
+    send_wave(names_, sites_, listed[k], position, ++latest_wave_, &records[k]);
     released |= records[k].released;
   }
   for (const auto& names : defined) {
@@ -151,7 +151,7 @@ bool ActionChainTable::replace_in_place(Site& site, std::span<const Posting> pos
 }
 
 void ActionChainTable::invalidate_dependants(const Name* name, Position* origin) {
-  send_wave(names_, name, origin, ++latest_wave_);
+  send_wave(names_, sites_, name, origin, ++latest_wave_);
 }
 
 void ActionChainTable::invalidate_all() {

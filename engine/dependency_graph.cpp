@@ -83,10 +83,7 @@ Name::BuiltInReaders& NameTable::built_in_readers(Name* name) {
 }
 
 void NameTable::prune(Name* name) {
-  if (name->pruned || !name->definitions.empty() || !name->dependants.empty() ||
-      (name->built_in_readers != nullptr && !name->built_in_readers->empty())) {
-    return;
-  }
+  if (name->pruned || !name->definitions.empty() || name->is_read()) return;
   std::size_t hole = slot_of(name->text(), text_hash(name->text()));
   // Each name behind the hole that could have been put there, or before it, moves into it.
   for (std::size_t next = (hole + 1) & mask(); slots_[next].name != nullptr;

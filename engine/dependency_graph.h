@@ -42,30 +42,49 @@ struct Dependant {
 class NameTable;
 struct Name;
 struct Site;
+struct BareBuiltInRead;
 
 // The link from a chain, or from one of its reads, to the read that it recorded before. Reads are
-// entries of two kinds, in maps of their own, and the link tells which kind the earlier one is.
+// entries of two kinds, in maps of their own, or records that lie in no map, and the link tells
+// which kind the earlier one is.
 class ReadLink {
  public:
   ReadLink() = default;
   ReadLink(OrdTree::Links* entry, bool of_built_in)
       : bits_(reinterpret_cast<std::uintptr_t>(entry) | (of_built_in ? kOfBuiltIn : 0)) {}
+  // A record of a read of a built-in variable alone that lies with the chain, in no map.
+  explicit ReadLink(BareBuiltInRead* read)
+      : bits_(reinterpret_cast<std::uintptr_t>(read) | kBare) {}
 
   explicit operator bool() const { return bits_ != 0; }
   OrdTree::Links* entry() const { return reinterpret_cast<OrdTree::Links*>(bits_ & ~kKinds); }
   // An entry among the name's readers of its built-in variable alone.
   bool of_built_in() const { return (bits_ & kOfBuiltIn) != 0; }
+  // Of neither kind: a bare record.
+  bool is_bare() const { return (bits_ & kBare) != 0; }
+  BareBuiltInRead* bare() const { return reinterpret_cast<BareBuiltInRead*>(bits_ & ~kKinds); }
 
  private:
   friend class BuiltInRead;
   // The kind takes a low bit of the address, which is always clear: the collector still sees an
   // address within the earlier entry.
   static constexpr std::uintptr_t kOfBuiltIn = 1;
-  // One more is free, for an entry that keeps a link together with a mark of its own.
-  static constexpr std::uintptr_t kKinds = 3;
+  static constexpr std::uintptr_t kBare = 4;
+  // The one between is free, for an entry that keeps a link together with a mark of its own.
+  static constexpr std::uintptr_t kKinds = 7;
   static_assert(alignof(OrdTree::Links) > kKinds);
   std::uintptr_t bits_ = 0;
 };
+
+// A read of a built-in variable alone that needs no place among the name's readers, for nothing
+// but a change of what is built in reaches it: such a change, which is rare, finds these readers
+// by a walk of all chains. Most names that a step asks about are not built in, and are defined in
+// the worksheet, so a step keeps this small record for each and the name no map of readers.
+struct BareBuiltInRead {
+  Name* name;
+  ReadLink next;  // The chain's earlier read.
+};
+static_assert(alignof(BareBuiltInRead) > 7, "its address leaves room for the kind of a link");
 
 // A reader's entry in the view is also its record of the read: the chain keeps a list of its
 // entries, the latest first, and each knows the name that holds it. It knows the chain's site too,
@@ -97,12 +116,14 @@ class BuiltInRead {
   // Of the built-in variable, and of the name in the view too.
   bool also_in_view() const { return (next_and_view_ & kAlsoInView) != 0; }
   void add_read_in_view() { next_and_view_ |= kAlsoInView; }
+  void set_next(ReadLink next) { next_and_view_ = next.bits_ | (next_and_view_ & kAlsoInView); }
 
   Name* name;
 
  private:
   static constexpr std::uintptr_t kAlsoInView = 2;
-  static_assert((ReadLink::kKinds & kAlsoInView) != 0 && ReadLink::kOfBuiltIn != kAlsoInView);
+  static_assert((ReadLink::kKinds & kAlsoInView) != 0 && ReadLink::kOfBuiltIn != kAlsoInView &&
+                ReadLink::kBare != kAlsoInView);
   std::uintptr_t next_and_view_;
 };
 
@@ -120,7 +141,11 @@ struct Name {
     return std::less<>{}(a.chain.get(), b.chain.get());
   }
   using Dependants = OrdMap<Dependant, Read, dependant_less>;
-  using BuiltInReaders = OrdMap<Unseen<ActionChain>, BuiltInRead, BuiltInReaderLess{}>;
+  // The block of the map has room for the count of its entries that also stand for a read in the
+  // view, which a wave through the readers in the view reads to learn whether there are any.
+  struct BuiltInReaders : OrdMap<Unseen<ActionChain>, BuiltInRead, BuiltInReaderLess{}> {
+    std::uint32_t in_view = 0;
+  };
 
   // The text of `length` bytes, and a null, follow the name in its block: NameTable::intern makes
   // it so.
@@ -130,22 +155,29 @@ struct Name {
   Name& operator=(const Name&) = delete;
 
   std::string_view text() const { return {reinterpret_cast<const char*>(this + 1), length_}; }
+  // Whether any step has read it, in the view or of its built-in variable.
+  bool is_read() const {
+    return !dependants.empty() || (built_in_readers != nullptr && !built_in_readers->empty()) ||
+           bare_built_in_reads != 0;
+  }
 
   PositionMap<Definition> definitions;
   Dependants dependants;
   // A name with a font prefix falls back on the built-in variable of its plain name, whatever the
   // worksheet has defined in between. Such readers are kept apart, here, and so are those that ask
-  // only whether a built-in variable of the name exists. They have a block of their own, made for
-  // the first, which keeps what a wave and a step read of a name together.
+  // only whether a built-in variable of the name exists, unless a step keeps that read as a bare
+  // record of its own. They have a block of their own, made for the first, which keeps what a wave
+  // and a step read of a name together.
   BuiltInReaders* built_in_readers = nullptr;
   static constexpr std::uint32_t kLongest = UINT32_MAX;
   std::uint32_t length_;
   // The mark shares a word with the count, so that a name and a short text take a block of 96
   // bytes: every name that a worksheet defines or reads has one. A search reads the length, and
-  // only a wave the count.
+  // only a change of what is built in the count.
   //
-  // Of the entries in `built_in_readers`, those that also stand for a read in the view.
-  std::uint32_t built_in_readers_in_view : 31 = 0;
+  // The records of steps that read the built-in variable alone and keep that read as their own:
+  // while there are any, the name is read.
+  std::uint32_t bare_built_in_reads : 31 = 0;
   bool pruned : 1 = false;  // The table has forgotten it; the same text may stand for another now.
 };
 static_assert(sizeof(Name) == 64, "a name with a text of up to 15 bytes takes 80 bytes");

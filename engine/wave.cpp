@@ -9,17 +9,12 @@
 namespace rekon {
 namespace {
 
-bool is_read(const Name& name) {
-  return !name.dependants.empty() ||
-         (name.built_in_readers != nullptr && !name.built_in_readers->empty());
-}
-
 // A depth-first walk with its own stack. It takes nothing from the collector, so the chains on that
 // stack stay in place even when they are released on the way.
 class Wave {
  public:
-  Wave(NameTable& names, std::uint64_t number, WaveRecord* record)
-      : names_(names), number_(number), record_(record) {}
+  Wave(NameTable& names, const TracedVector<Site*>& sites, std::uint64_t number, WaveRecord* record)
+      : names_(names), sites_(sites), number_(number), record_(record) {}
 
   void run(const Name* name, Position* origin) {
     first_origin_ = origin;
@@ -51,7 +46,7 @@ class Wave {
   void handle(Changed change) {
     const auto [name, origin, defined_at_origin] = change;
     // Most names have readers, but the twin of a definition, for symbolic evaluation, seldom does.
-    if (!is_read(*name)) return;
+    if (!name->is_read()) return;
     // What lies after `origin` is found without a step to the next position. A name is mostly
     // defined once, and then `origin` is its last definition, with none after it to stop at.
     const auto after = [origin](const Position* position) {
@@ -69,7 +64,7 @@ class Wave {
     const Position* const stop = redefinition != nullptr ? redefinition->key : nullptr;
     if (origin->IsBuiltIn()) {
       add_readers_in_view(*name, nullptr, stop);
-      if (name->built_in_readers != nullptr) add_built_in_readers(*name->built_in_readers);
+      add_built_in_readers(*name);
     } else {
       add_readers_in_view(*name, origin, stop);
     }
@@ -85,10 +80,31 @@ class Wave {
     }
   }
 
-  void add_built_in_readers(const Name::BuiltInReaders& readers) {
-    for (const BuiltInNode* node = readers.min_node(); node != nullptr; node = node->next()) {
-      work_.push_back(Reached{node->key, node->key->site()});
+  // In the order of their entries, as if the bare reads had entries there too.
+  void add_built_in_readers(const Name& name) {
+    const Name::BuiltInReaders* readers = name.built_in_readers;
+    if (name.bare_built_in_reads == 0) {
+      if (readers == nullptr) return;
+      for (const BuiltInNode* node = readers->min_node(); node != nullptr; node = node->next()) {
+        work_.push_back(Reached{node->key, node->key->site()});
+      }
+      return;
     }
+    std::vector<ActionChain*> chains;
+    if (readers != nullptr) {
+      for (const BuiltInNode* node = readers->min_node(); node != nullptr; node = node->next()) {
+        chains.push_back(node->key);
+      }
+    }
+    ActionChain::add_bare_readers(sites_, &name, chains);
+    // A step with many reads may have an entry as well as a bare read of the same name, and is
+    // one reader all the same.
+    std::ranges::sort(chains, [](ActionChain* a, ActionChain* b) {
+      return Name::dependant_less({a->position(), a}, {b->position(), b});
+    });
+    const auto duplicates = std::ranges::unique(chains);
+    chains.erase(duplicates.begin(), duplicates.end());
+    for (ActionChain* chain : chains) work_.push_back(Reached{chain, chain->site()});
   }
 
   // Those after `origin`, or all when it is null, up to `last`, in the order of their entries. The
@@ -99,7 +115,9 @@ class Wave {
                            : name.dependants.first_where([origin](const Dependant& read) {
                                return origin->comes_before(read.position);
                              });
-    if (name.built_in_readers_in_view == 0) return add_dependants(node, last);
+    if (name.built_in_readers == nullptr || name.built_in_readers->in_view == 0) {
+      return add_dependants(node, last);
+    }
     const Name::BuiltInReaders& readers = *name.built_in_readers;
     const auto next_joined = [](const BuiltInNode* joined) {
       while (joined != nullptr && !joined->value.also_in_view()) joined = joined->next();
@@ -147,6 +165,7 @@ class Wave {
   }
 
   NameTable& names_;
+  const TracedVector<Site*>& sites_;
   const std::uint64_t number_;
   WaveRecord* record_;
   const Position* first_origin_ = nullptr;
@@ -155,12 +174,12 @@ class Wave {
 
 }  // namespace
 
-void send_wave(NameTable& names, const Name* name, Position* origin, std::uint64_t number,
-               WaveRecord* record) {
+void send_wave(NameTable& names, const TracedVector<Site*>& sites, const Name* name,
+               Position* origin, std::uint64_t number, WaveRecord* record) {
   // A name that nobody reads, as every name is when it is first defined, reaches nothing: its
   // wave takes no room for a walk.
-  if (!is_read(*name)) return;
-  Wave(names, number, record).run(name, origin);
+  if (!name->is_read()) return;
+  Wave(names, sites, number, record).run(name, origin);
 }
 
 }  // namespace rekon

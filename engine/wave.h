@@ -16,7 +16,9 @@ struct WaveRecord {
 // Invalidates the steps that read `name` after `origin`, as far as its next definition (which may
 // read it too), and in turn the readers of whatever their positions define. Each position that is
 // reached is told once, after those that depend on it. `number` tells this wave from earlier ones.
-void send_wave(NameTable& names, const Name* name, Position* origin, std::uint64_t number,
-               WaveRecord* record = nullptr);
+// `sites` are all that are posted, among which a change of what is built in finds the readers that
+// keep their reads of it as their own.
+void send_wave(NameTable& names, const TracedVector<Site*>& sites, const Name* name,
+               Position* origin, std::uint64_t number, WaveRecord* record = nullptr);
 
 }  // namespace rekon

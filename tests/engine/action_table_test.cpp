@@ -235,6 +235,42 @@ TEST_F(ActionTable, ANameReadAgainIsOneDependency) {
   EXPECT_EQ(times_told(11), 0);
 }
 
+// So is a question of what is built in, however many other questions a step asked in between, and
+// whether or not the step then reads the name in the view too: a change of the built-in variable,
+// and of a definition in the worksheet, tells each such step as often as one that asked once, in
+// the order of the lines, and after its removal the step is told nothing.
+TEST_F(ActionTable, ABuiltInVariableAskedAgainIsOneDependency) {
+  set(0, "a", 1).built_in = true;
+  std::vector<std::string> many = {"a"};
+  for (int k = 1; k <= 9; ++k) many.push_back("b" + std::to_string(k));
+  many.push_back("a");
+  set(1, "far", 0).asked = many;
+  set(2, "near", 0, {"a"}).asked = {"a", "b1", "a"};
+  set(3, "once", 0).asked = {"a"};
+  set(4, "far_in_view", 0, {"a"}).asked = many;
+  for (int k = 1; k <= 4; ++k) value(k);
+
+  told.clear();
+  set(0, "a", 2);
+  EXPECT_EQ(told, std::vector<int>({2, 4, 1, 3, 2, 4, 1, 3}));
+  EXPECT_EQ(value(2), "2");
+
+  set(5, "a", 7);
+  set(6, "late", 0, {"a"}).asked = {"a", "b1"};
+  EXPECT_EQ(value(6), "7");
+  told.clear();
+  set(5, "a", 8);
+  EXPECT_EQ(told, std::vector<int>({6, 6}));
+  EXPECT_EQ(value(6), "8");
+
+  for (int k = 1; k <= 4; ++k) table->remove(line(k));
+  table->remove(line(6));
+  told.clear();
+  set(0, "a", 3);
+  set(5, "a", 9);
+  EXPECT_THAT(told, IsEmpty());
+}
+
 TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
   constexpr int kLines = 12;
   std::mt19937 random(1);
