@@ -99,13 +99,15 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   // A step that runs again reads what it read before, and most read few names. The search is
   // short, so that a step that reads many does not pay for each read with all the others.
   constexpr int kRecentReads = 8;
-  // Of `text`, which a read in view joins, and the read recorded after it, or none when it is the
-  // latest.
-  ReadLink read_of_built_in;
-  ReadLink later_than_that;
-  ReadLink later;
+  ReadLink read_of_built_in;  // Of `text`, which a read in the view joins.
   ReadLink read = reads_;
-  for (int i = 0; i < kRecentReads && read; ++i, later = read, read = earlier_read(read)) {
+  for (int i = 0; i < kRecentReads && read; ++i, read = earlier_read(read)) {
+    if (read.in_view()) [[likely]] {
+      Name* const name = read_in_view(read)->value.name;
+      if (of_built_in || name->text() != text) continue;
+      names.touch(name);
+      return name;
+    }
     if (read.is_bare()) {
       Name* const name = read.bare()->name;
       if (name->text() != text) continue;
@@ -113,17 +115,8 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
         names.touch(name);
         return name;
       }
-      if (!read_of_built_in) {
-        read_of_built_in = read;
-        later_than_that = later;
-      }
+      if (!read_of_built_in) read_of_built_in = read;
       continue;
-    }
-    if (!read.of_built_in()) [[likely]] {
-      Name* const name = read_in_view(read)->value.name;
-      if (of_built_in || name->text() != text) continue;
-      names.touch(name);
-      return name;
     }
     auto* const node = built_in_read(read);
     if (node->value.name->text() != text) continue;
@@ -131,10 +124,7 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
       names.touch(node->value.name);
       return node->value.name;
     }
-    if (!read_of_built_in) {
-      read_of_built_in = read;
-      later_than_that = later;
-    }
+    if (!read_of_built_in) read_of_built_in = read;
   }
   IovAllocator* const alloc = names.allocator();
   // Only when this step has no entry among the readers in the view, as all its reads show.
@@ -147,10 +137,12 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
       --name->bare_built_in_reads;
       const ReadLink entry(
           names.built_in_readers(name).insert(alloc, this, BuiltInRead(name, bare.next)), true);
-      if (later_than_that) {
-        set_earlier_read(later_than_that, entry);
-      } else {
+      if (reads_ == read_of_built_in) {
         reads_ = entry;
+      } else {
+        ReadLink later = reads_;
+        while (earlier_read(later) != read_of_built_in) later = earlier_read(later);
+        set_earlier_read(later, entry);
       }
       read_of_built_in = entry;
     }

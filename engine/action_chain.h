@@ -94,8 +94,8 @@ class ActionChain {
     return static_cast<Name::BuiltInReaders::Node*>(read.entry());
   }
   static ReadLink earlier_read(ReadLink read) {
-    if (read.is_bare()) return read.bare()->next;
-    return read.of_built_in() ? built_in_read(read)->value.next() : read_in_view(read)->value.next;
+    if (read.in_view()) return read_in_view(read)->value.next;
+    return read.is_bare() ? read.bare()->next : built_in_read(read)->value.next();
   }
   static void set_earlier_read(ReadLink read, ReadLink earlier);
   DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);

@@ -57,9 +57,12 @@ class ReadLink {
       : bits_(reinterpret_cast<std::uintptr_t>(read) | kBare) {}
 
   explicit operator bool() const { return bits_ != 0; }
+  friend bool operator==(ReadLink, ReadLink) = default;
   OrdTree::Links* entry() const { return reinterpret_cast<OrdTree::Links*>(bits_ & ~kKinds); }
   // An entry among the name's readers of its built-in variable alone.
   bool of_built_in() const { return (bits_ & kOfBuiltIn) != 0; }
+  // An entry among the name's readers in the view.
+  bool in_view() const { return (bits_ & (kOfBuiltIn | kBare)) == 0; }
   // Of neither kind: a bare record.
   bool is_bare() const { return (bits_ & kBare) != 0; }
   BareBuiltInRead* bare() const { return reinterpret_cast<BareBuiltInRead*>(bits_ & ~kKinds); }
