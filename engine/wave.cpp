@@ -1,7 +1,6 @@
 #include "engine/wave.h"
 
 #include <algorithm>
-#include <variant>
 #include <vector>
 
 #include "engine/action_chain.h"
@@ -18,13 +17,13 @@ class Wave {
 
   void run(const Name* name, Position* origin) {
     first_origin_ = origin;
-    work_.push_back(Changed{name, origin, false});
-    while (!work_.empty()) {
-      const Work next = work_.back();
-      work_.pop_back();
-      const auto first_added = std::ssize(work_);
-      std::visit([this](auto work) { handle(work); }, next);
-      std::reverse(work_.begin() + first_added, work_.end());  // To be handled in the order added.
+    add(Changed{name, origin, false});
+    while (top_ > 0) {
+      const Work next = work_[--top_];
+      const std::size_t first_added = top_;
+      next.visit([this](auto work) { handle(work); });
+      // To be handled in the order added.
+      std::reverse(work_.begin() + first_added, work_.begin() + top_);
     }
   }
 
@@ -41,7 +40,50 @@ class Wave {
     ActionChain* chain;
     Site* site;
   };
-  using Work = std::variant<Changed, Reached, Position*>;
+  // One of the three in two words, so that the stack of a long walk takes half the room: the
+  // kind, and whether a change's origin defines its name, lie in the low bits of the first
+  // address, which are always clear.
+  class Work {
+   public:
+    Work() = default;
+    Work(Changed change)
+        : first_(bits(change.name) | (change.defined_at_origin ? kDefined : kChanged)),
+          second_(change.origin) {}
+    Work(Reached reached) : first_(bits(reached.chain) | kReached), second_(reached.site) {}
+    Work(Position* position) : first_(bits(position) | kTold) {}
+
+    template <class Visit>
+    void visit(Visit visit) const {
+      switch (first_ & kKinds) {
+        case kReached:
+          return visit(Reached{address<ActionChain>(), static_cast<Site*>(second_)});
+        case kTold:
+          return visit(address<Position>());
+        default:
+          return visit(Changed{address<const Name>(), static_cast<Position*>(second_),
+                               (first_ & kKinds) == kDefined});
+      }
+    }
+
+   private:
+    static constexpr std::uintptr_t kChanged = 0, kDefined = 1, kReached = 2, kTold = 3;
+    static constexpr std::uintptr_t kKinds = 3;
+    static_assert(alignof(Name) > kKinds && alignof(ActionChain) > kKinds &&
+                  alignof(Position) > kKinds);
+
+    template <class T>
+    static std::uintptr_t bits(T* address) {
+      return reinterpret_cast<std::uintptr_t>(address);
+    }
+    template <class T>
+    T* address() const {
+      return reinterpret_cast<T*>(first_ & ~kKinds);
+    }
+
+    std::uintptr_t first_ = 0;
+    void* second_ = nullptr;
+  };
+  static_assert(sizeof(Work) == 2 * sizeof(void*));
 
   void handle(Changed change) {
     const auto [name, origin, defined_at_origin] = change;
@@ -76,7 +118,7 @@ class Wave {
   void add_dependants(const Node* node, const Position* last) {
     for (; node != nullptr; node = node->next()) {
       if (last != nullptr && last->comes_before(node->key.position)) break;
-      work_.push_back(Reached{node->key.chain, node->value.site});
+      add(Reached{node->key.chain, node->value.site});
     }
   }
 
@@ -86,7 +128,7 @@ class Wave {
     if (name.bare_built_in_reads == 0) {
       if (readers == nullptr) return;
       for (const BuiltInNode* node = readers->min_node(); node != nullptr; node = node->next()) {
-        work_.push_back(Reached{node->key, node->key->site()});
+        add(Reached{node->key, node->key->site()});
       }
       return;
     }
@@ -104,7 +146,7 @@ class Wave {
     });
     const auto duplicates = std::ranges::unique(chains);
     chains.erase(duplicates.begin(), duplicates.end());
-    for (ActionChain* chain : chains) work_.push_back(Reached{chain, chain->site()});
+    for (ActionChain* chain : chains) add(Reached{chain, chain->site()});
   }
 
   // Those after `origin`, or all when it is null, up to `last`, in the order of their entries. The
@@ -136,7 +178,7 @@ class Wave {
       ActionChain* const chain = take_joined ? joined->key.get() : node->key.chain.get();
       const Position* const position = take_joined ? chain->position() : node->key.position;
       if (last != nullptr && last->comes_before(position)) break;
-      work_.push_back(Reached{chain, take_joined ? chain->site() : node->value.site.get()});
+      add(Reached{chain, take_joined ? chain->site() : node->value.site.get()});
       if (take_joined) {
         joined = next_joined(joined->next());
       } else {
@@ -154,9 +196,9 @@ class Wave {
     // removed, which may have sent this wave.
     const bool defined_here = site->position != first_origin_;
     site->for_each_name([&](const Name* name) {
-      work_.push_back(Changed{name, site->position, defined_here});
+      add(Changed{name, site->position, defined_here});
     });
-    work_.push_back(site->position);
+    add(site->position);
   }
 
   void handle(Position* position) {
@@ -169,7 +211,16 @@ class Wave {
   const std::uint64_t number_;
   WaveRecord* record_;
   const Position* first_origin_ = nullptr;
+  // The stack lies in `work_[0, top_)`, which grows like a vector but takes each push in place.
+  void add(Work work) {
+    if (top_ == work_.size()) [[unlikely]] {
+      work_.resize(std::max<std::size_t>(16, 2 * top_));
+    }
+    work_[top_++] = work;
+  }
+
   std::vector<Work> work_;
+  std::size_t top_ = 0;
 };
 
 }  // namespace
