@@ -28,8 +28,11 @@ ActionChain::Kept& ActionChain::kept(IovAllocator* alloc) {
   return *kept_;
 }
 
-// It also holds room for the value of one of the step's trackers: an evaluation is handed the
-// view of its step as a value of its own, and what is built in as the value of a tracker.
+// It also holds room for the first two trackers, beside what a run reads first: a step mostly
+// looks up names in its view and in what is built in, and in nothing else. Neither is made again
+// in place: a tracker that is replaced may still be in use. And there is room for the value of one
+// of them: an evaluation is handed the view of its step as a value of its own, and what is built in
+// as the value of a tracker.
 struct ActionChain::FollowUp {
   FollowUp(Site* site, Action* action, ActionChain* head) : chain(site, action, head) {
     chain.kept_ = &kept;
@@ -44,8 +47,21 @@ struct ActionChain::FollowUp {
 
   ActionChain chain;
   Kept kept;
+  alignas(DepTrackingEnv) std::byte own_trackers[2][sizeof(DepTrackingEnv)];
   alignas(sEnv) std::byte tracker_value[sizeof(sEnv)];
 };
+
+// A posted chain's trackers have blocks of their own: its first step mostly compiles, and then
+// what its run kept is dropped, and the trackers may still be in use.
+std::byte* ActionChain::room_for_tracker() {
+  if (!is_follow_up()) return nullptr;
+  FollowUp& block = FollowUp::of(*this);
+  // Only while the chain keeps what its block holds: a Kept made afresh starts its count again.
+  if (kept_ != &block.kept || kept_->trackers_made_here == std::size(block.own_trackers)) {
+    return nullptr;
+  }
+  return block.own_trackers[kept_->trackers_made_here++];
+}
 
 ActionChain* ActionChain::make_follow_up(IovAllocator* alloc, Site* site, Action* action,
                                          ActionChain* head) {
@@ -65,12 +81,9 @@ sAnyval* ActionChain::DepTrackingEnv::make_value(IovAllocator* alloc) {
 ActionChain::DepTrackingEnv* ActionChain::new_tracker(IovAllocator* alloc, Environment* env) {
   Kept& kept = this->kept(alloc);
   kept.latest_tracker = !kept.latest_tracker;
-  DepTrackingEnv* tracker;
-  if (kept.trackers_made_here < std::size(kept.own_trackers)) {
-    tracker = new (kept.own_trackers[kept.trackers_made_here++]) DepTrackingEnv(this, env);
-  } else {
-    tracker = gc_new<DepTrackingEnv>(alloc, this, env);
-  }
+  std::byte* const room = room_for_tracker();
+  DepTrackingEnv* const tracker = room != nullptr ? new (room) DepTrackingEnv(this, env)
+                                                  : gc_new<DepTrackingEnv>(alloc, this, env);
   return kept.trackers[kept.latest_tracker] = tracker;
 }
 
@@ -177,7 +190,20 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
 
 Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& names,
                                       const sCons* inputs, int& count) {
-  Kept& kept = this->kept(alloc);
+  if (kept_ == nullptr) {
+    // A first run: the names of many inputs come in the same block.
+    const int length = list_length(inputs);
+    const int tail = length > Kept::kFewNames ? length : 0;
+    void* const block = gc_allocate(alloc, sizeof(Kept) + tail * sizeof(Name*));
+    kept_ = new (block) Kept;
+    if (tail > 0) {
+      kept_->many_names = reinterpret_cast<Name**>(kept_ + 1);
+      std::fill_n(kept_->many_names, tail, nullptr);
+    }
+    kept_->input_count = length;
+    kept_->has_input_names = true;
+  }
+  Kept& kept = *kept_;
   const bool same_list = inputs == kept.inputs && kept.has_input_names;
   if (!same_list) {
     const int length = list_length(inputs);

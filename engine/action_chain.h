@@ -125,7 +125,8 @@ class ActionChain {
   // A follow-up's posted chain. A posted chain is its own, and has the next posted chain here.
   ActionChain* head_or_next_;
   // What a run leaves for the next. A posted chain has a block of its own for it, made at its
-  // first run: posted chains are many, and most never run. A follow-up has it in its own block.
+  // first run: posted chains are many, and most never run, and most that run get a follow-up,
+  // which drops it. A follow-up has it in its own block.
   struct Kept {
     std::array<DepTrackingEnv*, 2> trackers = {};
     // Found at the first run, and checked at each: an action gives the same inputs every time,
@@ -134,23 +135,22 @@ class ActionChain {
     const sCons* inputs = nullptr;
     int input_count = 0;
     bool latest_tracker = false;          // The index of the one made last.
-    std::uint8_t trackers_made_here = 0;  // In `own_trackers`, below.
+    std::uint8_t trackers_made_here = 0;  // In the room of a follow-up's block.
     bool has_input_names = false;
     // The names of the inputs lie here when they fit, and in a block of their own otherwise.
+    static constexpr int kFewNames = 2;
     union {
-      std::array<Name*, 2> few_names = {};
+      std::array<Name*, kFewNames> few_names = {};
       Name** many_names;
     };
     Name** input_names() {
       return input_count <= std::ssize(few_names) ? few_names.data() : many_names;
     }
-    // The first two trackers lie here, beside what a run reads first: a step mostly looks up names
-    // in its view and in what is built in, and in nothing else. Neither is made again in place: a
-    // tracker that is replaced may still be in use.
-    alignas(DepTrackingEnv) std::byte own_trackers[2][sizeof(DepTrackingEnv)];
   };
   struct FollowUp;
   Kept& kept(IovAllocator* alloc);
+  // Room for a tracker in this chain's own block, or null.
+  std::byte* room_for_tracker();
 
   ReadLink reads_;  // The latest first, linked through their values.
   Kept* kept_ = nullptr;
