@@ -195,8 +195,11 @@ class Wave {
     // Every site lists the names that are defined at its position, but for one that is being
     // removed, which may have sent this wave.
     const bool defined_here = site->position != first_origin_;
+    // A name that nobody reads reaches nothing, and a wave only ever drops reads, so it takes no
+    // room on the stack: the twin of a definition, for symbolic evaluation, would otherwise wait
+    // there at each step of a long walk.
     site->for_each_name([&](const Name* name) {
-      add(Changed{name, site->position, defined_here});
+      if (name->is_read()) add(Changed{name, site->position, defined_here});
     });
     add(site->position);
   }
