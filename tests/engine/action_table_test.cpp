@@ -271,6 +271,30 @@ TEST_F(ActionTable, ABuiltInVariableAskedAgainIsOneDependency) {
   EXPECT_THAT(told, IsEmpty());
 }
 
+// A name with a font prefix reads the built-in variable of its plain name, whatever the worksheet
+// defines in between: a change of that variable tells the step, and so does one of the name itself,
+// but a definition of the plain name in the worksheet does not.
+TEST_F(ActionTable, AFontPrefixReadsTheBuiltInVariableOfThePlainName) {
+  set(0, "a", 1).built_in = true;
+  set(1, "a", 2);
+  set(2, "styled", 0, {"_FONT_1_a"});
+  set(3, "plain", 0, {"a"});
+  value(2);
+  value(3);
+  const auto cases = {std::pair{0, std::vector<int>{2, 2}}, {1, {3, 3}}};
+  for (const auto& [edited, expected] : cases) {
+    told.clear();
+    set(edited, "a", 4);
+    EXPECT_EQ(told, expected) << "edited " << edited;
+    value(2);
+    value(3);
+  }
+  table->remove(line(2));
+  told.clear();
+  set(0, "a", 5);
+  EXPECT_THAT(told, IsEmpty());
+}
+
 TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
   constexpr int kLines = 12;
   std::mt19937 random(1);
