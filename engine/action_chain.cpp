@@ -100,7 +100,7 @@ void ActionChain::record_read_of_plain_name(NameTable& names, const char* name) 
 
 void ActionChain::set_earlier_read(ReadLink read, ReadLink earlier) {
   if (read.is_bare()) {
-    read.bare()->next = earlier;
+    read.bare()->set_next(earlier);
   } else if (read.of_built_in()) {
     built_in_read(read)->value.set_next(earlier);
   } else {
@@ -121,21 +121,11 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
       names.touch(name);
       return name;
     }
-    if (read.is_bare()) {
-      Name* const name = read.bare()->name;
-      if (name->text() != text) continue;
-      if (of_built_in) {
-        names.touch(name);
-        return name;
-      }
-      if (!read_of_built_in) read_of_built_in = read;
-      continue;
-    }
-    auto* const node = built_in_read(read);
-    if (node->value.name->text() != text) continue;
-    if (of_built_in || node->value.also_in_view()) {
-      names.touch(node->value.name);
-      return node->value.name;
+    BuiltInRead& entry = read.is_bare() ? *read.bare() : built_in_read(read)->value;
+    if (entry.name->text() != text) continue;
+    if (of_built_in || entry.also_in_view()) {
+      names.touch(entry.name);
+      return entry.name;
     }
     if (!read_of_built_in) read_of_built_in = read;
   }
@@ -143,25 +133,22 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   // Only when this step has no entry among the readers in the view, as all its reads show.
   if (read_of_built_in && !read) {
     if (read_of_built_in.is_bare()) {
-      // The read in the view needs a place among the name's readers: the bare record gives its own
-      // place in the step's list to an entry there.
-      const BareBuiltInRead bare = *read_of_built_in.bare();
-      Name* const name = bare.name;
-      --name->bare_built_in_reads;
-      const ReadLink entry(
-          names.built_in_readers(name).insert(alloc, this, BuiltInRead(name, bare.next)), true);
-      if (reads_ == read_of_built_in) {
-        reads_ = entry;
-      } else {
-        ReadLink later = reads_;
-        while (earlier_read(later) != read_of_built_in) later = earlier_read(later);
-        set_earlier_read(later, entry);
+      BuiltInRead& bare = *read_of_built_in.bare();
+      Name::BuiltInReaders& readers = names.built_in_readers(bare.name);
+      names.touch(bare.name);
+      // The readers in the view of a name that has them among its entries are found there.
+      if (readers.in_view == 0 && !readers.entries_in_view) {
+        bare.add_read_in_view();
+        ++readers.bare_in_view;
+        return bare.name;
       }
-      read_of_built_in = entry;
+      read_of_built_in = give_entry(names, read_of_built_in);
     }
     BuiltInRead& entry = built_in_read(read_of_built_in)->value;
-    entry.add_read_in_view();
-    ++entry.name->built_in_readers->in_view;
+    if (!entry.also_in_view()) {
+      entry.add_read_in_view();
+      ++entry.name->built_in_readers->in_view;
+    }
     names.touch(entry.name);
     return entry.name;
   }
@@ -171,9 +158,10 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
     // A name that other steps have read in the view as well as asked about is built in, and this
     // step will most likely read it in the view too: it takes an entry at once, which that read
     // then joins, rather than a bare record that it would replace.
-    const bool likely_joined = name->built_in_readers != nullptr && name->built_in_readers->in_view;
+    const Name::BuiltInReaders* const known = name->built_in_readers;
+    const bool likely_joined = known != nullptr && (known->in_view != 0 || known->entries_in_view);
     if (!read && !likely_joined) {
-      reads_ = ReadLink(gc_new<BareBuiltInRead>(alloc, name, reads_));
+      reads_ = ReadLink(gc_new<BuiltInRead>(alloc, name, reads_));
       ++name->bare_built_in_reads;
       return name;
     }
@@ -270,6 +258,7 @@ void ActionChain::release(NameTable& names) {
       if (read.is_bare()) {
         name = read.bare()->name;
         --name->bare_built_in_reads;
+        if (read.bare()->also_in_view()) --name->built_in_readers->bare_in_view;
       } else if (read.of_built_in()) {
         auto* const node = built_in_read(read);
         name = node->value.name;
@@ -286,13 +275,64 @@ void ActionChain::release(NameTable& names) {
   }
 }
 
+// The bare record `read` of this step gives its place in the step's list to an entry among the
+// readers of its name's built-in variable, or leaves the list to one that the step has already.
+// Returns the link to that entry.
+ReadLink ActionChain::give_entry(NameTable& names, ReadLink read) {
+  const BuiltInRead bare = *read.bare();
+  Name* const name = bare.name;
+  Name::BuiltInReaders& readers = names.built_in_readers(name);
+  --name->bare_built_in_reads;
+  if (bare.also_in_view()) --readers.bare_in_view;
+  Name::BuiltInReaders::Node* node = readers.find(this);
+  ReadLink replacement = bare.next();
+  if (node == nullptr) {
+    node = readers.insert(names.allocator(), this, BuiltInRead(name, bare.next()));
+    replacement = ReadLink(node, true);
+  }
+  if (bare.also_in_view() && !node->value.also_in_view()) {
+    node->value.add_read_in_view();
+    ++readers.in_view;
+  }
+  if (reads_ == read) {
+    reads_ = replacement;
+  } else {
+    ReadLink later = reads_;
+    while (earlier_read(later) != read) later = earlier_read(later);
+    set_earlier_read(later, replacement);
+  }
+  return ReadLink(node, true);
+}
+
 void ActionChain::add_bare_readers(const TracedVector<Site*>& sites, const Name* name,
-                                   std::vector<ActionChain*>& chains) {
+                                   bool in_view_only, std::vector<ActionChain*>& chains) {
   for (const Site* site : sites) {
     for (ActionChain* posted = site->first; posted != nullptr; posted = posted->next_posted()) {
       for (ActionChain* step = posted; step != nullptr; step = step->follow_up_) {
         for (ReadLink read = step->reads_; read; read = earlier_read(read)) {
-          if (read.is_bare() && read.bare()->name == name) chains.push_back(step);
+          if (read.is_bare() && read.bare()->name == name &&
+              (!in_view_only || read.bare()->also_in_view())) {
+            chains.push_back(step);
+          }
+        }
+      }
+    }
+  }
+}
+
+void ActionChain::give_entries_to_bare_reads_in_view(const TracedVector<Site*>& sites,
+                                                     NameTable& names, const Name* name) {
+  // A name with such reads has a block for its readers of the built-in variable.
+  name->built_in_readers->entries_in_view = true;
+  for (const Site* site : sites) {
+    for (ActionChain* posted = site->first; posted != nullptr; posted = posted->next_posted()) {
+      for (ActionChain* step = posted; step != nullptr; step = step->follow_up_) {
+        for (ReadLink read = step->reads_; read;) {
+          const bool moves =
+              read.is_bare() && read.bare()->name == name && read.bare()->also_in_view();
+          const ReadLink next = earlier_read(read);
+          if (moves) step->give_entry(names, read);
+          read = next;
         }
       }
     }

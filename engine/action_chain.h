@@ -49,9 +49,15 @@ class ActionChain {
   void release(NameTable& names);
 
   // Adds to `chains` every step posted at `sites` that keeps a bare read of the built-in variable
-  // of `name`, once for each such read.
+  // of `name`, or with `in_view_only` one that also stands for a read in the view, once for each
+  // such read.
   static void add_bare_readers(const TracedVector<Site*>& sites, const Name* name,
-                               std::vector<ActionChain*>& chains);
+                               bool in_view_only, std::vector<ActionChain*>& chains);
+  // Gives each bare read of `name` that also stands for a read in the view an entry among the
+  // readers of its built-in variable, in its place in the list of its step. This takes memory from
+  // the collector, so it is not done in the middle of a wave.
+  static void give_entries_to_bare_reads_in_view(const TracedVector<Site*>& sites, NameTable& names,
+                                                 const Name* name);
 
   // A chain for `action`, which follows a step of `head`'s sequence. It is run as soon as it is
   // made, so what its runs keep comes in the same block, and a run finds it beside the chain.
@@ -95,9 +101,10 @@ class ActionChain {
   }
   static ReadLink earlier_read(ReadLink read) {
     if (read.in_view()) return read_in_view(read)->value.next;
-    return read.is_bare() ? read.bare()->next : built_in_read(read)->value.next();
+    return read.is_bare() ? read.bare()->next() : built_in_read(read)->value.next();
   }
   static void set_earlier_read(ReadLink read, ReadLink earlier);
+  ReadLink give_entry(NameTable& names, ReadLink read);
   DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);
   DepTrackingEnv* new_tracker(IovAllocator* alloc, Environment* env);
 

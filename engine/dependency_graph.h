@@ -42,7 +42,7 @@ struct Dependant {
 class NameTable;
 struct Name;
 struct Site;
-struct BareBuiltInRead;
+class BuiltInRead;
 
 // The link from a chain, or from one of its reads, to the read that it recorded before. Reads are
 // entries of two kinds, in maps of their own, or records that lie in no map, and the link tells
@@ -52,9 +52,8 @@ class ReadLink {
   ReadLink() = default;
   ReadLink(OrdTree::Links* entry, bool of_built_in)
       : bits_(reinterpret_cast<std::uintptr_t>(entry) | (of_built_in ? kOfBuiltIn : 0)) {}
-  // A record of a read of a built-in variable alone that lies with the chain, in no map.
-  explicit ReadLink(BareBuiltInRead* read)
-      : bits_(reinterpret_cast<std::uintptr_t>(read) | kBare) {}
+  // A bare record: a read of a built-in variable that lies with the chain alone, in no map.
+  explicit ReadLink(BuiltInRead* read) : bits_(reinterpret_cast<std::uintptr_t>(read) | kBare) {}
 
   explicit operator bool() const { return bits_ != 0; }
   friend bool operator==(ReadLink, ReadLink) = default;
@@ -65,7 +64,7 @@ class ReadLink {
   bool in_view() const { return (bits_ & (kOfBuiltIn | kBare)) == 0; }
   // Of neither kind: a bare record.
   bool is_bare() const { return (bits_ & kBare) != 0; }
-  BareBuiltInRead* bare() const { return reinterpret_cast<BareBuiltInRead*>(bits_ & ~kKinds); }
+  BuiltInRead* bare() const { return reinterpret_cast<BuiltInRead*>(bits_ & ~kKinds); }
 
  private:
   friend class BuiltInRead;
@@ -78,16 +77,6 @@ class ReadLink {
   static_assert(alignof(OrdTree::Links) > kKinds);
   std::uintptr_t bits_ = 0;
 };
-
-// A read of a built-in variable alone that needs no place among the name's readers, for nothing
-// but a change of what is built in reaches it: such a change, which is rare, finds these readers
-// by a walk of all chains. Most names that a step asks about are not built in, and are defined in
-// the worksheet, so a step keeps this small record for each and the name no map of readers.
-struct BareBuiltInRead {
-  Name* name;
-  ReadLink next;  // The chain's earlier read.
-};
-static_assert(alignof(BareBuiltInRead) > 7, "its address leaves room for the kind of a link");
 
 // A reader's entry in the view is also its record of the read: the chain keeps a list of its
 // entries, the latest first, and each knows the name that holds it. It knows the chain's site too,
@@ -106,6 +95,14 @@ struct Read {
 // entry for both reads: the first, among the readers of the built-in variable, which then also
 // stands for the read in the view. A wave through the readers in the view takes such entries in
 // their place among the others, as if they were there.
+//
+// The same record also lies bare, in no map and in a block of its own, in the list of a step. Only
+// a change of what is built in reaches a bare read of the built-in variable alone, and it finds
+// such readers by a walk of all steps: that is rare, and most names that a step asks about are
+// defined in the worksheet and not built in, so they need no map of readers. A bare read that also
+// stands for one in the view is found by such a walk too, by the first wave through the name's
+// readers in the view, which then gives every such read an entry among the others: the names of
+// what is built in, the operators above all, are read by most steps, and defined by few worksheets.
 class BuiltInRead {
  public:
   BuiltInRead(Name* name, ReadLink next) : name(name), next_and_view_(next.bits_) {}
@@ -129,6 +126,7 @@ class BuiltInRead {
                 ReadLink::kBare != kAlsoInView);
   std::uintptr_t next_and_view_;
 };
+static_assert(alignof(BuiltInRead) >= 8, "a bare record leaves room for the kind of a link");
 
 // The readers of a built-in variable go in the order of the others: by position, and then by
 // chain. Only a chain knows its position, so this is done where chains are known.
@@ -148,6 +146,11 @@ struct Name {
   // view, which a wave through the readers in the view reads to learn whether there are any.
   struct BuiltInReaders : OrdMap<Unseen<ActionChain>, BuiltInRead, BuiltInReaderLess{}> {
     std::uint32_t in_view = 0;
+    // Bare records that also stand for a read in the view, which have no entry yet.
+    std::uint32_t bare_in_view : 31 = 0;
+    // Whether a wave has had to walk for such reads. From then on every read in the view of the
+    // name takes an entry, so that the walk is not made again, however the readers come and go.
+    bool entries_in_view : 1 = false;
   };
 
   // The text of `length` bytes, and a null, follow the name in its block: NameTable::intern makes
@@ -168,18 +171,18 @@ struct Name {
   Dependants dependants;
   // A name with a font prefix falls back on the built-in variable of its plain name, whatever the
   // worksheet has defined in between. Such readers are kept apart, here, and so are those that ask
-  // only whether a built-in variable of the name exists, unless a step keeps that read as a bare
-  // record of its own. They have a block of their own, made for the first, which keeps what a wave
-  // and a step read of a name together.
+  // whether a built-in variable of the name exists, unless a step keeps that read as a bare record
+  // of its own. They have a block of their own, made for the first, which keeps what a wave and a
+  // step read of a name together.
   BuiltInReaders* built_in_readers = nullptr;
   static constexpr std::uint32_t kLongest = UINT32_MAX;
   std::uint32_t length_;
   // The mark shares a word with the count, so that a name and a short text take a block of 96
   // bytes: every name that a worksheet defines or reads has one. A search reads the length, and
-  // only a change of what is built in the count.
+  // only a wave and a removal the count.
   //
-  // The records of steps that read the built-in variable alone and keep that read as their own:
-  // while there are any, the name is read.
+  // The bare records of reads of the built-in variable, which lie with their steps alone: while
+  // there are any, the name is read.
   std::uint32_t bare_built_in_reads : 31 = 0;
   bool pruned : 1 = false;  // The table has forgotten it; the same text may stand for another now.
 };

@@ -15,6 +15,16 @@ class Wave {
   Wave(NameTable& names, const TracedVector<Site*>& sites, std::uint64_t number, WaveRecord* record)
       : names_(names), sites_(sites), number_(number), record_(record) {}
 
+  // The names whose bare reads in the view a walk found, which the table still knows. The wave
+  // must be over: it takes nothing from the collector, which a caller of this may do.
+  std::vector<const Name*> walked() const {
+    std::vector<const Name*> known;
+    for (const Name* name : walked_) {
+      if (!name->pruned) known.push_back(name);
+    }
+    return known;
+  }
+
   void run(const Name* name, Position* origin) {
     first_origin_ = origin;
     add(Changed{name, origin, false});
@@ -138,7 +148,7 @@ class Wave {
         chains.push_back(node->key);
       }
     }
-    ActionChain::add_bare_readers(sites_, &name, chains);
+    ActionChain::add_bare_readers(sites_, &name, /*in_view_only=*/false, chains);
     // A step with many reads may have an entry as well as a bare read of the same name, and is
     // one reader all the same.
     std::ranges::sort(chains, [](ActionChain* a, ActionChain* b) {
@@ -157,10 +167,12 @@ class Wave {
                            : name.dependants.first_where([origin](const Dependant& read) {
                                return origin->comes_before(read.position);
                              });
-    if (name.built_in_readers == nullptr || name.built_in_readers->in_view == 0) {
+    if (name.built_in_readers == nullptr ||
+        (name.built_in_readers->in_view == 0 && name.built_in_readers->bare_in_view == 0)) {
       return add_dependants(node, last);
     }
     const Name::BuiltInReaders& readers = *name.built_in_readers;
+    if (readers.bare_in_view != 0) return add_readers_in_view_walking(name, node, origin, last);
     const auto next_joined = [](const BuiltInNode* joined) {
       while (joined != nullptr && !joined->value.also_in_view()) joined = joined->next();
       return joined;
@@ -185,6 +197,42 @@ class Wave {
         node = node->next();
       }
     }
+  }
+
+  // The same, with bare reads in the view among them, which a walk of all steps finds. The name's
+  // bare reads in the view are given entries once the wave is over, so that its next wave finds
+  // them without a walk.
+  void add_readers_in_view_walking(const Name& name, const Node* node, const Position* origin,
+                                   const Position* last) {
+    struct Reader {
+      Dependant key;
+      bool joined;  // A reader of the built-in variable, which goes after an entry in the view.
+      Site* site;
+    };
+    std::vector<Reader> readers;
+    for (; node != nullptr; node = node->next()) {
+      readers.push_back({node->key, false, node->value.site});
+    }
+    std::vector<ActionChain*> chains;
+    for (const BuiltInNode* joined = name.built_in_readers->min_node(); joined != nullptr;
+         joined = joined->next()) {
+      if (joined->value.also_in_view()) chains.push_back(joined->key);
+    }
+    ActionChain::add_bare_readers(sites_, &name, /*in_view_only=*/true, chains);
+    for (ActionChain* chain : chains) {
+      if (origin == nullptr || origin->comes_before(chain->position())) {
+        readers.push_back({{chain->position(), chain}, true, chain->site()});
+      }
+    }
+    std::ranges::sort(readers, [](const Reader& a, const Reader& b) {
+      if (Name::dependant_less(a.key, b.key)) return true;
+      return !Name::dependant_less(b.key, a.key) && a.joined < b.joined;
+    });
+    for (const Reader& reader : readers) {
+      if (last != nullptr && last->comes_before(reader.key.position)) break;
+      add(Reached{reader.key.chain, reader.site});
+    }
+    if (std::ranges::find(walked_, &name) == walked_.end()) walked_.push_back(&name);
   }
 
   void handle(Reached reached) {
@@ -224,6 +272,7 @@ class Wave {
 
   std::vector<Work> work_;
   std::size_t top_ = 0;
+  std::vector<const Name*> walked_;
 };
 
 }  // namespace
@@ -233,7 +282,11 @@ void send_wave(NameTable& names, const TracedVector<Site*>& sites, const Name* n
   // A name that nobody reads, as every name is when it is first defined, reaches nothing: its
   // wave takes no room for a walk.
   if (!name->is_read()) return;
-  Wave(names, sites, number, record).run(name, origin);
+  Wave wave(names, sites, number, record);
+  wave.run(name, origin);
+  for (const Name* walked : wave.walked()) {
+    ActionChain::give_entries_to_bare_reads_in_view(sites, names, walked);
+  }
 }
 
 }  // namespace rekon

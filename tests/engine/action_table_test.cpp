@@ -295,6 +295,42 @@ TEST_F(ActionTable, AFontPrefixReadsTheBuiltInVariableOfThePlainName) {
   EXPECT_THAT(told, IsEmpty());
 }
 
+// A step that asks whether a name is built in, reads it in the view, then reads many others and at
+// last the same name with a font prefix, is one reader of the name in the view and one of its
+// built-in variable, through every edit, until it goes.
+TEST_F(ActionTable, AReaderOfANameBothWaysIsOneReaderOfEach) {
+  set(0, "a", 1).built_in = true;
+  std::vector<std::string> reads = {"a"};
+  for (int k = 1; k <= 9; ++k) {
+    set(k, "c" + std::to_string(k), 0);
+    reads.push_back("c" + std::to_string(k));
+  }
+  reads.push_back("_FONT_1_a");
+  set(10, "a", 2);
+  set(11, "both", 0, reads).asked = {"a"};
+  set(12, "plain", 0, {"a"});
+  EXPECT_EQ(value(11), "2");
+  EXPECT_EQ(value(12), "2");
+  const struct {
+    int edited;
+    std::vector<int> told;
+    std::string both, plain;
+  } cases[] = {
+      {10, {11, 12, 11, 12}, "3", "3"}, {10, {11, 12, 11, 12}, "4", "4"}, {0, {11, 11}, "4", "4"}};
+  for (const auto& [edited, expected, both, plain] : cases) {
+    told.clear();
+    set(edited, "a", lines[edited].constant + 1);
+    EXPECT_EQ(told, expected) << "edited " << edited;
+    EXPECT_EQ(value(11), both);
+    EXPECT_EQ(value(12), plain);
+  }
+  table->remove(line(11));
+  told.clear();
+  set(0, "a", 1);
+  set(10, "a", 2);
+  EXPECT_EQ(told, std::vector<int>({12, 12}));
+}
+
 TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
   constexpr int kLines = 12;
   std::mt19937 random(1);
