@@ -136,8 +136,10 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
       BuiltInRead& bare = *read_of_built_in.bare();
       Name::BuiltInReaders& readers = names.built_in_readers(bare.name);
       names.touch(bare.name);
-      // The readers in the view of a name that has them among its entries are found there.
-      if (readers.in_view == 0 && !readers.entries_in_view) {
+      // The readers in the view of a name that has them among its entries are found there, and so
+      // are those of a name that is defined anywhere, for its definitions send waves through
+      // them: only a name that is built in and nothing else keeps such reads bare.
+      if (readers.in_view == 0 && !readers.entries_in_view && bare.name->definitions.empty()) {
         bare.add_read_in_view();
         ++readers.bare_in_view;
         return bare.name;

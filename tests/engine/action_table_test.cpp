@@ -331,6 +331,39 @@ TEST_F(ActionTable, AReaderOfANameBothWaysIsOneReaderOfEach) {
   EXPECT_EQ(told, std::vector<int>({12, 12}));
 }
 
+// Steps that asked about a name which nothing defined, and read it in the view, are its readers
+// when a definition of it comes, in their order among the others, and through every later edit.
+TEST_F(ActionTable, ReadersOfANameThatNothingDefinedAreReachedWhenItIsDefined) {
+  const auto reader = [&](int number, std::vector<std::string> asked) {
+    set(number, "y" + std::to_string(number), 1, {"a"}).asked = asked;
+  };
+  reader(1, {"a"});
+  reader(2, {});
+  reader(3, {"b", "a"});
+  reader(5, {"a"});
+  reader(6, {});
+  for (const int k : {1, 2, 3, 5, 6}) EXPECT_EQ(value(k), "1");
+  const struct {
+    int edited;
+    double constant;
+    std::vector<int> told;
+    std::string above, below;
+  } cases[] = {{4, 2, {5, 6}, "1", "3"},
+               {4, 3, {5, 6, 5, 6}, "1", "4"},
+               {0, 5, {1, 2, 3}, "6", "4"},
+               {0, 6, {1, 2, 3, 1, 2, 3}, "7", "4"}};
+  for (const auto& [edited, constant, expected, above, below] : cases) {
+    told.clear();
+    set(edited, "a", constant);
+    EXPECT_EQ(told, expected) << "edited " << edited;
+    EXPECT_EQ(value(1), above);
+    EXPECT_EQ(value(3), above);
+    EXPECT_EQ(value(5), below);
+  }
+  table->remove(line(4));
+  EXPECT_EQ(value(5), "7");
+}
+
 TEST_F(ActionTable, RandomEditsGiveWhatReadingFromTheTopGives) {
   constexpr int kLines = 12;
   std::mt19937 random(1);
