@@ -144,7 +144,8 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
         ++readers.bare_in_view;
         return bare.name;
       }
-      read_of_built_in = give_entry(names, read_of_built_in);
+      // All the step's reads were searched, and this was the only one of the name.
+      read_of_built_in = give_entry(names, read_of_built_in, /*may_have_entry=*/false);
     }
     BuiltInRead& entry = built_in_read(read_of_built_in)->value;
     if (!entry.also_in_view()) {
@@ -278,15 +279,15 @@ void ActionChain::release(NameTable& names) {
 }
 
 // The bare record `read` of this step gives its place in the step's list to an entry among the
-// readers of its name's built-in variable, or leaves the list to one that the step has already.
-// Returns the link to that entry.
-ReadLink ActionChain::give_entry(NameTable& names, ReadLink read) {
+// readers of its name's built-in variable, or leaves the list to one that the step has already,
+// which only a step with many reads may have. Returns the link to that entry.
+ReadLink ActionChain::give_entry(NameTable& names, ReadLink read, bool may_have_entry) {
   const BuiltInRead bare = *read.bare();
   Name* const name = bare.name;
   Name::BuiltInReaders& readers = names.built_in_readers(name);
   --name->bare_built_in_reads;
   if (bare.also_in_view()) --readers.bare_in_view;
-  Name::BuiltInReaders::Node* node = readers.find(this);
+  Name::BuiltInReaders::Node* node = may_have_entry ? readers.find(this) : nullptr;
   ReadLink replacement = bare.next();
   if (node == nullptr) {
     node = readers.insert(names.allocator(), this, BuiltInRead(name, bare.next()));
@@ -333,7 +334,7 @@ void ActionChain::give_entries_to_bare_reads_in_view(const TracedVector<Site*>& 
           const bool moves =
               read.is_bare() && read.bare()->name == name && read.bare()->also_in_view();
           const ReadLink next = earlier_read(read);
-          if (moves) step->give_entry(names, read);
+          if (moves) step->give_entry(names, read, /*may_have_entry=*/true);
           read = next;
         }
       }

@@ -104,7 +104,7 @@ class ActionChain {
     return read.is_bare() ? read.bare()->next() : built_in_read(read)->value.next();
   }
   static void set_earlier_read(ReadLink read, ReadLink earlier);
-  ReadLink give_entry(NameTable& names, ReadLink read);
+  ReadLink give_entry(NameTable& names, ReadLink read, bool may_have_entry);
   DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);
   DepTrackingEnv* new_tracker(IovAllocator* alloc, Environment* env);
 

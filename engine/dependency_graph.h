@@ -100,9 +100,11 @@ struct Read {
 // a change of what is built in reaches a bare read of the built-in variable alone, and it finds
 // such readers by a walk of all steps: that is rare, and most names that a step asks about are
 // defined in the worksheet and not built in, so they need no map of readers. A bare read that also
-// stands for one in the view is found by such a walk too, by the first wave through the name's
-// readers in the view, which then gives every such read an entry among the others: the names of
-// what is built in, the operators above all, are read by most steps, and defined by few worksheets.
+// stands for one in the view, of a name that nothing defines, is found by such a walk too, by the
+// first wave through the name's readers in the view, which then gives every such read an entry
+// among the others: the names of what is built in, the operators above all, are read by most
+// steps, and defined by few worksheets. The reads in the view of a name that is defined anywhere
+// take entries at once.
 class BuiltInRead {
  public:
   BuiltInRead(Name* name, ReadLink next) : name(name), next_and_view_(next.bits_) {}
