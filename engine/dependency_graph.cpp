@@ -1,11 +1,46 @@
 #include "engine/dependency_graph.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/values/allocation.h"
 #include "platform/values/text_hash.h"
 
 namespace rekon {
+namespace {
+
+template <class Word>
+Word load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word;
+}
+
+// Whether two texts are the same. Names are short, and a search compares a text only once the
+// hashes agree, so the two are nearly always the same: a text of up to 16 bytes is compared in
+// place, by one or two words from either end, which may overlap, with no call to a library.
+bool same_text(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* const x = a.data();
+  const char* const y = b.data();
+  if (size >= 8) {
+    if (size > 16) return std::memcmp(x, y, size) == 0;
+    return load<std::uint64_t>(x) == load<std::uint64_t>(y) &&
+           load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
+  }
+  if (size >= 4) {
+    return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
+           load<std::uint32_t>(x + size - 4) == load<std::uint32_t>(y + size - 4);
+  }
+  for (std::size_t k = 0; k < size; ++k) {
+    if (x[k] != y[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
   const auto own = std::ranges::find(own_names, nullptr);
@@ -27,12 +62,13 @@ void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
 std::size_t NameTable::slot_of(std::string_view text, std::size_t hash) const {
   for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
     const Slot& entry = slots_[slot];
-    if (entry.name == nullptr || (entry.hash == hash && entry.name->text() == text)) return slot;
+    if (entry.name == nullptr || (entry.hash == hash && same_text(entry.name->text(), text)))
+      return slot;
   }
 }
 
 Name* NameTable::find(std::string_view text) const {
-  if (recent_ != nullptr && recent_->text() == text) return recent_;
+  if (recent_ != nullptr && same_text(recent_->text(), text)) return recent_;
   if (count_ == 0) return nullptr;
   Name* found = slots_[slot_of(text, text_hash(text))].name;
   if (found != nullptr) recent_ = found;
@@ -43,14 +79,19 @@ Name* NameTable::find(std::string_view text) const {
 void NameTable::grow() {
   TracedVector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
   old.swap(slots_);
+  // The names are all different, so each takes the first free slot from its home, as a search
+  // would find it; their texts, which lie elsewhere in memory, are not read.
   for (const Slot& entry : old) {
-    if (entry.name != nullptr) slots_[slot_of(entry.name->text(), entry.hash)] = entry;
+    if (entry.name == nullptr) continue;
+    std::size_t slot = entry.hash & mask();
+    while (slots_[slot].name != nullptr) slot = (slot + 1) & mask();
+    slots_[slot] = entry;
   }
 }
 
 // One search finds the name, or the slot where it goes unless the table must grow first.
 Name* NameTable::intern(std::string_view text) {
-  if (recent_ != nullptr && recent_->text() == text) return recent_;
+  if (recent_ != nullptr && same_text(recent_->text(), text)) return recent_;
   const std::size_t hash = text_hash(text);
   std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
   if (!slots_.empty() && slots_[slot].name != nullptr) {

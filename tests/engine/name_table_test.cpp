@@ -77,6 +77,30 @@ TEST(NameTable, TheHashReadsEveryByteAtEveryLength) {
   }
 }
 
+// The last name found is tried first, by its text alone: a text of the same length that differs
+// from it in any one byte, at any length, is another name.
+TEST(NameTable, TheLastNameFoundIsNotTakenForAnotherOfItsLength) {
+  NameTable names(gc());
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string text(length, 'a');
+    for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char>('a' + k % 26);
+    Name* const name = names.intern(text);
+    for (std::size_t k = 0; k < length; ++k) {
+      std::string changed = text;
+      changed[k] ^= 0x01;
+      ASSERT_EQ(names.find(text), name);
+      EXPECT_EQ(names.find(changed), nullptr) << "byte " << k << " of " << length;
+      ASSERT_EQ(names.find(text), name);
+      Name* const other = names.intern(changed);
+      EXPECT_NE(other, name) << "byte " << k << " of " << length;
+      EXPECT_EQ(other->text(), changed);
+      ASSERT_EQ(names.find(text), name);
+      EXPECT_EQ(names.intern(changed), other);
+      names.prune(other);
+    }
+  }
+}
+
 // A site keeps its first names in place and the rest in a list; each goes in where it is put,
 // wherever that falls.
 TEST(Sites, ListTheirNamesInTheOrderTheyWereGiven) {
