@@ -20,7 +20,7 @@ Word load(const char* bytes) {
 // Whether two texts are the same. Names are short, and a search compares a text only once the
 // hashes agree, so the two are nearly always the same: a text of up to 16 bytes is compared in
 // place, by one or two words from either end, which may overlap, with no call to a library.
-bool same_text(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
   const std::size_t size = a.size();
   if (size != b.size()) return false;
   const char* const x = a.data();
@@ -59,7 +59,9 @@ void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
   own_names[place] = name;
 }
 
-std::size_t NameTable::slot_of(std::string_view text, std::size_t hash) const {
+// Made in place in each search, which keeps the loop free of calls.
+[[gnu::always_inline]] inline std::size_t NameTable::slot_of(std::string_view text,
+                                                             std::size_t hash) const {
   for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
     const Slot& entry = slots_[slot];
     if (entry.name == nullptr || (entry.hash == hash && same_text(entry.name->text(), text)))
@@ -125,7 +127,10 @@ Name::BuiltInReaders& NameTable::built_in_readers(Name* name) {
 
 void NameTable::prune(Name* name) {
   if (name->pruned || !name->definitions.empty() || name->is_read()) return;
-  std::size_t hole = slot_of(name->text(), text_hash(name->text()));
+  // The name is in the table, so its slot is the first from its home that holds it: no text needs
+  // comparing on the way.
+  std::size_t hole = text_hash(name->text()) & mask();
+  while (slots_[hole].name != name) hole = (hole + 1) & mask();
   // Each name behind the hole that could have been put there, or before it, moves into it.
   for (std::size_t next = (hole + 1) & mask(); slots_[next].name != nullptr;
        next = (next + 1) & mask()) {
