@@ -72,8 +72,16 @@ void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
 Name* NameTable::find(std::string_view text) const {
   if (recent_ != nullptr && same_text(recent_->text(), text)) return recent_;
   if (count_ == 0) return nullptr;
-  Name* found = slots_[slot_of(text, text_hash(text))].name;
-  if (found != nullptr) recent_ = found;
+  const std::size_t hash = text_hash(text);
+  Slot& near = near_[hash & (kNear - 1)];
+  if (near.hash == hash && near.name != nullptr && same_text(near.name->text(), text)) {
+    return recent_ = near.name;
+  }
+  Name* found = slots_[slot_of(text, hash)].name;
+  if (found != nullptr) {
+    recent_ = found;
+    near = {hash, found};
+  }
   return found;
 }
 
@@ -95,6 +103,10 @@ void NameTable::grow() {
 Name* NameTable::intern(std::string_view text) {
   if (recent_ != nullptr && same_text(recent_->text(), text)) return recent_;
   const std::size_t hash = text_hash(text);
+  Slot& near = near_[hash & (kNear - 1)];
+  if (near.hash == hash && near.name != nullptr && same_text(near.name->text(), text)) {
+    return recent_ = near.name;
+  }
   std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
   if (!slots_.empty() && slots_[slot].name != nullptr) {
     // The names that are interned again and again, those of the operators above all, move to the
@@ -102,6 +114,7 @@ Name* NameTable::intern(std::string_view text) {
     // the slot it takes instead, since every slot in between is taken.
     const std::size_t home = hash & mask();
     if (slot != home) std::swap(slots_[slot], slots_[home]);
+    near = slots_[home];
     return recent_ = slots_[home].name;
   }
   if ((count_ + 1) * 4 > slots_.size() * 3) {
@@ -114,6 +127,7 @@ Name* NameTable::intern(std::string_view text) {
   text.copy(static_cast<char*>(block) + sizeof(Name), text.size());
   auto* name = new (block) Name(static_cast<std::uint32_t>(text.size()));
   slots_[slot] = {hash, name};
+  near = {hash, name};
   ++count_;
   return name;
 }
@@ -145,6 +159,9 @@ void NameTable::prune(Name* name) {
   --count_;
   name->pruned = true;
   if (recent_ == name) recent_ = nullptr;
+  for (Slot& near : near_) {
+    if (near.name == name) near = {};
+  }
 }
 
 const PositionMap<Definition>::Node* NameTable::definition(std::string_view text,

@@ -263,6 +263,10 @@ class NameTable {
   TracedVector<Slot> slots_;
   std::size_t count_ = 0;
   mutable Name* recent_ = nullptr;  // Of the last search; never a pruned name.
+  // The names found lately, by the low bits of their hashes, which a search tries before the
+  // slots: two lines of memory that stay near, where the slots of a large table do not.
+  static constexpr std::size_t kNear = 8;
+  mutable std::array<Slot, kNear> near_ = {};
 };
 
 }  // namespace rekon
