@@ -196,24 +196,36 @@ class Emitter {
 sLambda* EmitTree(asn_lambda* root, bool use_flow_graph) {
   // Whether every lambda is tidy, and without labels, as emitting it needs it to be tidy.
   bool tidy = use_flow_graph;
+  // Whether some statement may store into an array, which is what the marking of shared arrays
+  // starts from. Tidying the jumps only drops statements, or copies a return, so code that the
+  // walk below has seen without a store keeps none, and the marking would find nothing to do.
+  bool may_store = !use_flow_graph;
   if (use_flow_graph) {
     ForEachLambda(root, [&](asn_lambda* lambda) {
       // Without a copy or a loop, which tidying the jumps does not make, neither pass has anything
       // to do, and the graph would give back the code that it was made of.
-      if (std::ranges::none_of(lambda->code,
-                               [](Statement s) { return IsCopy(s) || IsLoopHead(s); })) {
+      bool plain = true;
+      for (Statement s : lambda->code) {
+        if (IsCopy(s) || IsLoopHead(s)) {
+          plain = false;
+          break;
+        }
+        may_store = may_store || Has(s, kCallStores);
+      }
+      if (plain) {
         const bool without_labels = TidyJumps(lambda);
         tidy = tidy && without_labels;
         return;
       }
       tidy = false;  // The graph may leave a jump to the label that follows it.
+      may_store = true;
       flow_graph graph(lambda);
       CoalesceCopies(graph);
       SinkLoopResults(graph);
       graph.generate();
     });
   }
-  if (MarkSharedArrays(root)) tidy = false;
+  if (may_store && MarkSharedArrays(root)) tidy = false;
   return Emitter(root, nullptr, tidy).emit();
 }
 
