@@ -35,6 +35,7 @@ class UseCounter {
       if (std::exchange(variable->mark, forgotten) != forgotten) Forget(variable);
     };
     ForEachLambda(root, [&](asn_lambda* lambda) {
+      statements_ += static_cast<int>(lambda->code.size());
       lambda->free_variables.clear();
       for (asn_variable* parameter : lambda->parameters) forget(parameter);
       for (Statement statement : lambda->code) {
@@ -50,6 +51,9 @@ class UseCounter {
       }
     });
   }
+
+  // How many statements the walk met.
+  int statements() const { return statements_; }
 
   void Run() {
     while (!needed_.empty()) {
@@ -82,6 +86,7 @@ class UseCounter {
 
   ScratchVector<Definition> definitions_;
   ScratchVector<Statement> needed_;
+  int statements_ = 0;
 };
 
 // Drops what is not needed, and then, innermost lambdas first, lists the free variables of each
@@ -119,9 +124,11 @@ void SweepAndList(asn_lambda* lambda) {
 
 }  // namespace
 
-void AnalyzeTree(asn_lambda* root) {
-  UseCounter(root).Run();
+int AnalyzeTree(asn_lambda* root) {
+  UseCounter counter(root);
+  counter.Run();
   SweepAndList(root);
+  return counter.statements();
 }
 
 }  // namespace rekon

@@ -96,13 +96,10 @@ bool InferUnitsOfStraightCode(asn_lambda* root) {
 }  // namespace
 
 void OptimizeTree(asn_lambda* root, bool use_flow_graph) {
-  int inline_budget = kInlineAllowance;
-  ForEachLambda(root, [&](const asn_lambda* lambda) {
-    inline_budget += kInlineGrowth * static_cast<int>(lambda->code.size());
-  });
   bool& changed = current_compilation->changed;
   bool& refined = current_compilation->refined;
-  AnalyzeTree(root);
+  // The first analysis counts the statements as they come.
+  int inline_budget = kInlineAllowance + kInlineGrowth * AnalyzeTree(root);
   // Whether the first propagation meets straight code.
   const bool straight = IsStraight(root);
   // Whether the flow passes have found nothing to do in the code as it stands, with what is known
