@@ -97,17 +97,28 @@ bool KeepForItsError(Statement statement, bool check_follows) {
   return true;
 }
 
+// Whether the statement checks the dimensions of a store.
+bool ChecksStore(Statement statement) {
+  const asn_apply* check = MatchApplyOf(asn_op_setArefDims, statement.value);
+  return check != nullptr && check->args.size() == 3;
+}
+
 // Whether an analysis that has seen the code as it is has left nothing dead in it. The analysis
 // drops every droppable statement whose target nothing needed reads. In a lone block without
 // closures, where each variable that the block assigns is assigned once and read only after
 // that, whatever reads a target that is left follows its assignment, and so keeps it live.
-bool AnalysisLeftNothingDead(std::span<const Statement> statements) {
+//
+// With `unless_store_checked`, it also answers false for code with a checked store, whose check
+// the pass may keep: the question that the pass asks of a block before it starts is then one walk.
+bool AnalysisLeftNothingDead(std::span<const Statement> statements,
+                             bool unless_store_checked = false) {
   // A variable is marked as read where it is read before any assignment, and as assigned where it
   // is assigned; an assignment that finds it read comes too late.
   const std::uint64_t read = NewMark();
   const std::uint64_t assigned = NewMark();
   for (Statement statement : statements) {
     if (statement.value->kind == NodeKind::kLambda) return false;
+    if (unless_store_checked && ChecksStore(statement)) return false;
     ForEachOperand(statement, [&](asn* operand) {
       asn_variable* variable = as<asn_variable>(operand);
       if (variable != nullptr && variable->mark != assigned) variable->mark = read;
@@ -123,11 +134,7 @@ bool AnalysisLeftNothingDead(std::span<const Statement> statements) {
 }  // namespace
 
 bool MayPruneDeadAssignments(std::span<const Statement> block, bool analysed) {
-  const auto checks_store = [](Statement statement) {
-    const asn_apply* check = MatchApplyOf(asn_op_setArefDims, statement.value);
-    return check != nullptr && check->args.size() == 3;
-  };
-  return std::ranges::any_of(block, checks_store) || !analysed || !AnalysisLeftNothingDead(block);
+  return !analysed || !AnalysisLeftNothingDead(block, true);
 }
 
 void PruneDeadAssignments(flow_graph& graph, bool analysed) {
