@@ -27,14 +27,12 @@ constexpr int kInlineGrowth = 4;
 // labels is tidied here as its graph would tidy it; if it is then one block, each pass is asked of
 // it, and the graph, which would give the code back as it was, is not made.
 bool FlowLeavesAsItIs(asn_lambda* lambda, bool analysed) {
-  if (!TidyCodeWithoutLabels(lambda)) return false;
+  // Whether a statement ends a block and may go on, which tidying finds as it walks the code.
+  bool ends_block = false;
+  if (!TidyCodeWithoutLabels(lambda, &ends_block)) return false;
   const std::span<const Statement> code(lambda->code);
-  const auto ends_block = [](Statement s) {
-    return !Has(s, kCallNoReturn) && Has(s, kCallEndsBlock);
-  };
   // The reaching definitions of a lone block are left to its DAG.
-  return std::ranges::none_of(code, ends_block) && !MayPropagateCheckedUnits(code) &&
-         !MayShareComputations(code) &&
+  return !ends_block && !MayPropagateCheckedUnits(code) && !MayShareComputations(code) &&
          !MayPruneDeadAssignments(code, analysed && !current_compilation->changed);
 }
 

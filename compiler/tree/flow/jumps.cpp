@@ -53,19 +53,39 @@ std::unordered_map<const asn_label*, const asn_apply*> ReturnsAfterLabels(
 
 }  // namespace
 
-bool TidyCodeWithoutLabels(asn_lambda* lambda) {
+namespace {
+
+// Tidies code without labels, and with `kFindEnds` also finds whether a statement that is kept
+// ends a block and may go on. The emitter, which does not ask, takes the walk without that test.
+template <bool kFindEnds>
+bool TidyWithoutLabels(asn_lambda* lambda, bool* ends_block) {
   ArenaVector<Statement>& code = lambda->code;
-  // The first statement that never goes on, found in the same walk.
+  // The first statement that never goes on, found in the same walk, and whether one before it
+  // ends a block.
   auto exit = code.end();
+  bool ends = false;
   for (auto at = code.begin(); at != code.end(); ++at) {
     if (IsLabel(*at)) return false;
-    if (exit == code.end() && Has(*at, kCallNoReturn)) exit = at;
+    if (exit != code.end()) continue;
+    if (Has(*at, kCallNoReturn)) {
+      exit = at;
+    } else if constexpr (kFindEnds) {
+      ends = ends || Has(*at, kCallEndsBlock);
+    }
   }
+  if constexpr (kFindEnds) *ends_block = ends;
   // Code without labels has no jump: all there is to tidy is what follows an exit.
   if (exit == code.end() || exit + 1 == code.end()) return true;
   code.erase(exit + 1, code.end());
   MarkChanged();
   return true;
+}
+
+}  // namespace
+
+bool TidyCodeWithoutLabels(asn_lambda* lambda, bool* ends_block) {
+  return ends_block != nullptr ? TidyWithoutLabels<true>(lambda, ends_block)
+                               : TidyWithoutLabels<false>(lambda, nullptr);
 }
 
 bool TidyJumps(asn_lambda* lambda) {

@@ -10,7 +10,8 @@ namespace rekon {
 bool TidyJumps(asn_lambda* lambda);
 
 // The same for code without labels, which answers true; code with labels it leaves as it is, and
-// answers false.
-bool TidyCodeWithoutLabels(asn_lambda* lambda);
+// answers false. For code without labels, `ends_block`, when given, tells whether a statement that
+// is kept ends a block and yet may go on.
+bool TidyCodeWithoutLabels(asn_lambda* lambda, bool* ends_block = nullptr);
 
 }  // namespace rekon
