@@ -43,9 +43,11 @@ void FindLifetimes(const ArenaVector<Statement>& code, std::vector<Lifetime>& li
   int position = 0;
   int block_start = 0;
   const auto mention = [&](asn_variable* variable, bool assigns) {
+    // A lifetime that starts here starts in this block and ends here so far, as it is made.
     if (std::exchange(variable->mark, met) != met) {
       variable->number = static_cast<int>(lifetimes.size());
       lifetimes.push_back({position, position, assigns && !variable->captured});
+      return;
     }
     Lifetime& life = lifetimes[variable->number];
     life.last = position;
