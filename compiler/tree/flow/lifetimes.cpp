@@ -61,7 +61,11 @@ void FindLifetimes(const ArenaVector<Statement>& code, std::vector<Lifetime>& li
     ForEachUse(statement, [&](asn_variable* variable) { mention(variable, false); });
     if (statement.target != nullptr) mention(statement.target, true);
     ++position;
-    if (!Has(statement, kCallNoReturn) && Has(statement, kCallEndsBlock)) block_start = position;
+    // The flags of a call are found once, for both questions.
+    const asn_apply* call = as<asn_apply>(statement.value);
+    if (call != nullptr && (call->flags() & (kCallEndsBlock | kCallNoReturn)) == kCallEndsBlock) {
+      block_start = position;
+    }
   }
 }
 
