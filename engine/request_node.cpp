@@ -166,8 +166,11 @@ void RKNode::BeginUse() {
 Environment* RKNode::Environment() { return owner_.ActiveEnvironment(*this); }
 
 Environment* RKNode::view() {
-  if (!view_) view_.emplace(owner_.ViewFrom(*this));
-  return &*view_;
+  if (!has_view_) {
+    view_ = owner_.ViewFrom(*this);
+    has_view_ = true;
+  }
+  return &view_;
 }
 
 void RKNode::EndUse() {

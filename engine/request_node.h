@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
 #include "engine/action_chain_table.h"
 #include "engine/environments.h"
@@ -62,15 +61,19 @@ class RKNode final : public OrdListNode, public Position {
   void PostAction(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
   sAnyval* UnitValue();
 
-  // It shares a word with `removed`, which comes just before it.
+  // Whether the view below has been made. It and the count share a word with `removed`, which
+  // comes just before them.
+  bool has_view_ = false;
   int use_count_ = 0;
   CCoreComputeEng& owner_;
   const RequestHandle handle_;
   RequestHandle unit_mirror_ = kNoRequest;
   RequestHandle mirrored_ = kNoRequest;
   // Here, rather than in a block of its own, since every lookup of a step goes through it just
-  // after the step has used the node. What it refers to, the engine keeps alive.
-  std::optional<PositionalEnv> view_;
+  // after the step has used the node. What it refers to, the engine keeps alive. It is a plain
+  // member, which takes less room in the node's block than an optional one would, and stays empty
+  // until the first step asks for it.
+  PositionalEnv view_{nullptr, this, nullptr};
 };
 
 }  // namespace rekon
