@@ -117,12 +117,12 @@ Name* ActionChain::record_read(NameTable& names, std::string_view text, bool of_
   for (int i = 0; i < kRecentReads && read; ++i, read = earlier_read(read)) {
     if (read.in_view()) [[likely]] {
       Name* const name = read_in_view(read)->value.name;
-      if (of_built_in || name->text() != text) continue;
+      if (of_built_in || !same_text(name->text(), text)) continue;
       names.touch(name);
       return name;
     }
     BuiltInRead& entry = read.is_bare() ? *read.bare() : built_in_read(read)->value;
-    if (entry.name->text() != text) continue;
+    if (!same_text(entry.name->text(), text)) continue;
     if (of_built_in || entry.also_in_view()) {
       names.touch(entry.name);
       return entry.name;
@@ -219,7 +219,7 @@ Name* const* ActionChain::input_names(IovAllocator* alloc, const NameTable& name
   Name** entry = names_of_inputs;
   for (const sCons* input = inputs; input != nullptr; input = input->_tl, ++entry) {
     const std::string_view text = defined_name(looked_up_name(input->_hd));
-    if (!is_current(*entry) || (*entry)->text() != text) *entry = names.find(text);
+    if (!is_current(*entry) || !same_text((*entry)->text(), text)) *entry = names.find(text);
   }
   return names_of_inputs;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/dependency_graph.h"
 #include "engine/marks.h"
 #include "platform/values/text_hash.h"
 #include "platform/values/units.h"
@@ -30,7 +31,7 @@ class BuiltInEnv final : public Environment {
     const bool called = ends_with_suffix(text, f_suffix);
     const std::string_view defined = defined_name(text);
     FoundFunction& remembered = found_[text_hash(defined) % found_.size()];
-    const bool known = remembered.value != nullptr && remembered.name() == defined;
+    const bool known = remembered.value != nullptr && same_text(remembered.name(), defined);
     if (known && (called || remembered.no_unit_in == *unit_system_)) return remembered.value;
     if (!called) {
       if (sAnyval* value = unit(name)) return value;

@@ -2,46 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/values/allocation.h"
 #include "platform/values/text_hash.h"
 
 namespace rekon {
-namespace {
-
-template <class Word>
-Word load(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof(word));
-  return word;
-}
-
-// Whether two texts are the same. Names are short, and a search compares a text only once the
-// hashes agree, so the two are nearly always the same: a text of up to 16 bytes is compared in
-// place, by one or two words from either end, which may overlap, with no call to a library.
-[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-  const std::size_t size = a.size();
-  if (size != b.size()) return false;
-  const char* const x = a.data();
-  const char* const y = b.data();
-  if (size >= 8) {
-    if (size > 16) return std::memcmp(x, y, size) == 0;
-    return load<std::uint64_t>(x) == load<std::uint64_t>(y) &&
-           load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
-  }
-  if (size >= 4) {
-    return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
-           load<std::uint32_t>(x + size - 4) == load<std::uint32_t>(y + size - 4);
-  }
-  for (std::size_t k = 0; k < size; ++k) {
-    if (x[k] != y[k]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
   const auto own = std::ranges::find(own_names, nullptr);
   if (place >= own_names.size()) {
