@@ -27,10 +27,16 @@ constexpr FixedNames kRecompilationNames(
     std::to_array<std::string_view>({"Compile10", "-mkEnv", "-mkListOfUV", "-mkListAllowAllUnits",
                                      "-mkList", "NotifyIntermediate"}));
 
+// The names of the built-ins that the form calls, each followed by a null.
+constexpr std::string_view kCompile = "Compile10";
+constexpr std::string_view kMakeEnv = "-mkEnv";
+constexpr std::string_view kMakeList = "-mkListOfUV";
+
 // The built-in that a call of `name` in the form comes to, as long as the compiler calls it as it
 // stands: a function of that name that takes its arguments whole, and no hidden ones.
-sFunction* form_function(const ActionContext& context, const char* name, int arity) {
-  auto* function = as<sFunction>(context.built_ins->lookup(name));
+// `name` is one of those above, so its length is known without a measure.
+sFunction* form_function(const ActionContext& context, std::string_view name, int arity) {
+  auto* function = as<sFunction>(context.built_ins->lookup(name.data()));
   if (function == nullptr || function->name() != name || function->_arity != arity ||
       function->data._hidden_args != nullptr || function->data._Unit == nullptr ||
       function->data._Unit->text() != "typed_uvcall") {
@@ -65,11 +71,11 @@ std::optional<FormFunctions> plain_form(const ActionContext& context, const Para
 
   // In the compiler's order, and no further than the first that will not do, since a worksheet may
   // give these names definitions above its regions, which a lookup may compute.
-  sFunction* compile = form_function(context, "Compile10", 2);
+  sFunction* compile = form_function(context, kCompile, 2);
   if (compile == nullptr) return std::nullopt;
-  sFunction* make_env = form_function(context, "-mkEnv", 1);
+  sFunction* make_env = form_function(context, kMakeEnv, 1);
   if (make_env == nullptr) return std::nullopt;
-  sFunction* make_list = form_function(context, "-mkListOfUV", 0);
+  sFunction* make_list = form_function(context, kMakeList, 0);
   if (make_list == nullptr) return std::nullopt;
   return FormFunctions{compile, make_env, make_list};
 }
