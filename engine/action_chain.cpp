@@ -87,9 +87,9 @@ ActionChain::DepTrackingEnv* ActionChain::new_tracker(IovAllocator* alloc, Envir
   return kept.trackers[kept.latest_tracker] = tracker;
 }
 
-void ActionChain::record_built_in_read(NameTable& names, const char* name) {
+void ActionChain::record_built_in_read(NameTable& names, std::string_view name) {
   record_read(names, defined_name(name), /*of_built_in=*/true);
-  record_read_of_plain_name(names, name);
+  record_read_of_plain_name(names, name.data());
 }
 
 void ActionChain::record_read_of_plain_name(NameTable& names, const char* name) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "engine/dependency_graph.h"
@@ -35,8 +36,9 @@ class ActionChain {
   sAnyval* tracking_env_value(IovAllocator* alloc, Environment* env);
 
   // Makes this step a reader of the built-in variable `name` alone: a definition of that name in
-  // the worksheet does not reach it, but defining or removing the built-in variable does.
-  void record_built_in_read(NameTable& names, const char* name);
+  // the worksheet does not reach it, but defining or removing the built-in variable does. The text
+  // of `name` is followed by a null.
+  void record_built_in_read(NameTable& names, std::string_view name);
 
   // Drops what came of this step, but not what it read. A sequence that is being computed goes on
   // to its end, and its result is not kept. True when that released a follow-up.

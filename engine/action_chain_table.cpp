@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/environments.h"
 #include "engine/wave.h"
 #include "platform/values/constructors.h"
 #include "platform/values/names.h"
@@ -210,18 +211,23 @@ sAnyval* ActionChainTable::tracking_env_value(Environment* env) {
 
 class ActionChainTable::BuiltInTrackingEnv final : public Environment {
  public:
-  BuiltInTrackingEnv(ActionChainTable* table, Environment* inner) : table_(table), inner_(inner) {}
+  // Made once for an engine, so the inner environment is asked how it takes a name just once.
+  BuiltInTrackingEnv(ActionChainTable* table, Environment* inner)
+      : table_(table), inner_(inner), sized_inner_(dynamic_cast<SizedEnvironment*>(inner)) {}
 
+  // The text is measured once, for the read and the lookup alike.
   sAnyval* lookup(const char* name) override {
+    const std::string_view text(name);
     if (ActionChain* chain = table_->scheduler_.evaluating()) {
-      chain->record_built_in_read(table_->names_, name);
+      chain->record_built_in_read(table_->names_, text);
     }
-    return inner_->lookup(name);
+    return lookup_sized(inner_, sized_inner_, text);
   }
 
  private:
   ActionChainTable* table_;
   Environment* inner_;
+  SizedEnvironment* sized_inner_;  // The same, when it takes the length of a name.
 };
 
 Environment* ActionChainTable::built_in_tracking_env(Environment* env) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/dependency_graph.h"
+#include "engine/environments.h"
 #include "engine/marks.h"
 #include "platform/values/text_hash.h"
 #include "platform/values/units.h"
@@ -17,7 +18,7 @@ namespace {
 // In symbolic mode only functions with hidden arguments are found, and not these.
 constexpr std::string_view kNeverSymbolic[] = {"Bulstoer", "Rkadapt", "Stiffb", "Stiffr"};
 
-class BuiltInEnv final : public Environment {
+class BuiltInEnv final : public SizedEnvironment {
  public:
   BuiltInEnv(IovAllocator* alloc, IFunctionManager* functions, ICoreUnits* units,
              const int* unit_system)
@@ -26,15 +27,14 @@ class BuiltInEnv final : public Environment {
   // A unit goes before a function of the same name, unless the name is called. The units of a
   // system do not change, so a function that was remembered where its name was no unit is found
   // again without asking the units.
-  sAnyval* lookup(const char* name) override {
-    const std::string_view text(name);
+  sAnyval* lookup_sized(std::string_view text) override {
     const bool called = ends_with_suffix(text, f_suffix);
     const std::string_view defined = defined_name(text);
     FoundFunction& remembered = found_[text_hash(defined) % found_.size()];
     const bool known = remembered.value != nullptr && same_text(remembered.name(), defined);
     if (known && (called || remembered.no_unit_in == *unit_system_)) return remembered.value;
     if (!called) {
-      if (sAnyval* value = unit(name)) return value;
+      if (sAnyval* value = unit(text.data())) return value;
     }
     const int no_unit_in = called ? kNoSystem : *unit_system_;
     if (known) {

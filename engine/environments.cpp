@@ -24,30 +24,36 @@ class EnvChain final : public Environment {
   Environment* second_;
 };
 
-class BuiltInsEnv final : public Environment {
+class BuiltInsEnv final : public SizedEnvironment {
  public:
+  // Made once for an engine, so what is built in is asked how it takes a name just once.
   BuiltInsEnv(ActionChainTable* table, Position* const* anchor, Environment* built_in,
               Environment* symbolic)
-      : table_(table), anchor_(anchor), built_in_(built_in), symbolic_(symbolic) {}
+      : table_(table),
+        anchor_(anchor),
+        built_in_(built_in),
+        sized_built_in_(dynamic_cast<SizedEnvironment*>(built_in)),
+        symbolic_(symbolic) {}
 
-  sAnyval* lookup(const char* name) override {
+  sAnyval* lookup_sized(std::string_view name) override {
     sAnyval* value = known(name);
     if (value == nullptr) {
-      const char* plain = skip_font_prefix(name);
-      if (plain != name) value = known(plain);
+      const char* plain = skip_font_prefix(name.data());
+      if (plain != name.data()) value = known(name.substr(plain - name.data()));
     }
-    return value != nullptr ? value : symbolic_->lookup(name);
+    return value != nullptr ? value : symbolic_->lookup(name.data());
   }
 
  private:
-  sAnyval* known(const char* name) {
+  sAnyval* known(std::string_view name) {
     sAnyval* value = table_->value_of_name(defined_name(name), *anchor_);
-    return value != nullptr ? value : built_in_->lookup(name);
+    return value != nullptr ? value : rekon::lookup_sized(built_in_, sized_built_in_, name);
   }
 
   ActionChainTable* table_;
   Position* const* anchor_;
   Environment* built_in_;
+  SizedEnvironment* sized_built_in_;  // The same, when it takes the length of a name.
   Environment* symbolic_;
 };
 

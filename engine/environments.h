@@ -13,6 +13,20 @@ namespace rekon {
 
 class ActionChainTable;
 
+// An environment of the engine's own, which may also be asked with the length of the name known:
+// one lookup passes through several of these, and each would measure the text again.
+class SizedEnvironment : public Environment {
+ public:
+  sAnyval* lookup(const char* name) final { return lookup_sized(name); }
+  // `name` is followed by a null, as the text of the other lookup is.
+  virtual sAnyval* lookup_sized(std::string_view name) = 0;
+};
+
+// Asks `env`, with the length of `name` where `sized`, which is `env` or null, takes it.
+inline sAnyval* lookup_sized(Environment* env, SizedEnvironment* sized, std::string_view name) {
+  return sized != nullptr ? sized->lookup_sized(name) : env->lookup(name.data());
+}
+
 inline sAnyval* lookup(Environment* env, std::string_view name) {
   return env->lookup(std::string(name).c_str());
 }
