@@ -307,39 +307,39 @@ ReadLink ActionChain::give_entry(NameTable& names, ReadLink read, bool may_have_
   return ReadLink(node, true);
 }
 
-void ActionChain::add_bare_readers(const TracedVector<Site*>& sites, const Name* name,
-                                   bool in_view_only, std::vector<ActionChain*>& chains) {
+template <class Visit>
+void ActionChain::for_each_step(const TracedVector<Site*>& sites, Visit visit) {
   for (const Site* site : sites) {
     for (ActionChain* posted = site->first; posted != nullptr; posted = posted->next_posted()) {
-      for (ActionChain* step = posted; step != nullptr; step = step->follow_up_) {
-        for (ReadLink read = step->reads_; read; read = earlier_read(read)) {
-          if (read.is_bare() && read.bare()->name == name &&
-              (!in_view_only || read.bare()->also_in_view())) {
-            chains.push_back(step);
-          }
-        }
-      }
+      for (ActionChain* step = posted; step != nullptr; step = step->follow_up_) visit(*step);
     }
   }
+}
+
+void ActionChain::add_bare_readers(const TracedVector<Site*>& sites, const Name* name,
+                                   bool in_view_only, std::vector<ActionChain*>& chains) {
+  for_each_step(sites, [&](ActionChain& step) {
+    for (ReadLink read = step.reads_; read; read = earlier_read(read)) {
+      if (read.is_bare() && read.bare()->name == name &&
+          (!in_view_only || read.bare()->also_in_view())) {
+        chains.push_back(&step);
+      }
+    }
+  });
 }
 
 void ActionChain::give_entries_to_bare_reads_in_view(const TracedVector<Site*>& sites,
                                                      NameTable& names, const Name* name) {
   // A name with such reads has a block for its readers of the built-in variable.
   name->built_in_readers->entries_in_view = true;
-  for (const Site* site : sites) {
-    for (ActionChain* posted = site->first; posted != nullptr; posted = posted->next_posted()) {
-      for (ActionChain* step = posted; step != nullptr; step = step->follow_up_) {
-        for (ReadLink read = step->reads_; read;) {
-          const bool moves =
-              read.is_bare() && read.bare()->name == name && read.bare()->also_in_view();
-          const ReadLink next = earlier_read(read);
-          if (moves) step->give_entry(names, read, /*may_have_entry=*/true);
-          read = next;
-        }
-      }
+  for_each_step(sites, [&](ActionChain& step) {
+    for (ReadLink read = step.reads_; read;) {
+      const bool moves = read.is_bare() && read.bare()->name == name && read.bare()->also_in_view();
+      const ReadLink next = earlier_read(read);
+      if (moves) step.give_entry(names, read, /*may_have_entry=*/true);
+      read = next;
     }
-  }
+  });
 }
 
 ActionChain* ActionChain::resumption() {

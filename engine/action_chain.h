@@ -107,6 +107,9 @@ class ActionChain {
   }
   static void set_earlier_read(ReadLink read, ReadLink earlier);
   ReadLink give_entry(NameTable& names, ReadLink read, bool may_have_entry);
+  // Calls `visit` with each step of every chain posted at `sites`, in the order of the sites.
+  template <class Visit>
+  static void for_each_step(const TracedVector<Site*>& sites, Visit visit);
   DepTrackingEnv* tracker(IovAllocator* alloc, Environment* env);
   DepTrackingEnv* new_tracker(IovAllocator* alloc, Environment* env);
 
