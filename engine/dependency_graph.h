@@ -3,51 +3,15 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "engine/action.h"
 #include "platform/collector/traceable.h"
 #include "platform/collector/unseen.h"
+#include "platform/values/text_hash.h"
 #include "support/ord_map.h"
 
 namespace rekon {
-
-namespace graph_detail {
-
-template <class Word>
-Word load(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof(word));
-  return word;
-}
-
-}  // namespace graph_detail
-
-// Whether two texts are the same. Names are short, and a search compares a text only once the
-// hashes agree, so the two are nearly always the same: a text of up to 16 bytes is compared in
-// place, by one or two words from either end, which may overlap, with no call to a library. A step
-// that looks for a name among its recent reads compares the same way.
-[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-  using graph_detail::load;
-  const std::size_t size = a.size();
-  if (size != b.size()) return false;
-  const char* const x = a.data();
-  const char* const y = b.data();
-  if (size >= 8) {
-    if (size > 16) return std::memcmp(x, y, size) == 0;
-    return load<std::uint64_t>(x) == load<std::uint64_t>(y) &&
-           load<std::uint64_t>(x + size - 8) == load<std::uint64_t>(y + size - 8);
-  }
-  if (size >= 4) {
-    return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
-           load<std::uint32_t>(x + size - 4) == load<std::uint32_t>(y + size - 4);
-  }
-  for (std::size_t k = 0; k < size; ++k) {
-    if (x[k] != y[k]) return false;
-  }
-  return true;
-}
 
 class ActionChain;
 

@@ -56,4 +56,27 @@ inline std::size_t text_hash(std::string_view text) {
   return static_cast<std::size_t>(hash ^ (hash >> 33));
 }
 
+// Whether two texts are the same. Names are short, and a search compares a text only once the
+// hashes agree, so the two are nearly always the same: a text of up to 16 bytes is compared in
+// place, by one or two words from either end, which may overlap, with no call to a library. A step
+// that looks for a name among its recent reads compares the same way.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+  using namespace text_hash_detail;
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* const x = a.data();
+  const char* const y = b.data();
+  if (size >= 8) {
+    if (size > 16) return std::memcmp(x, y, size) == 0;
+    return load64(x) == load64(y) && load64(x + size - 8) == load64(y + size - 8);
+  }
+  if (size >= 4) {
+    return load32(x) == load32(y) && load32(x + size - 4) == load32(y + size - 4);
+  }
+  for (std::size_t k = 0; k < size; ++k) {
+    if (x[k] != y[k]) return false;
+  }
+  return true;
+}
+
 }  // namespace rekon
