@@ -20,6 +20,16 @@
 namespace rekon {
 namespace {
 
+// Hands `visit` the one name that a definition of `lhs` defines, with `side` as name_defined_by
+// takes it; false where it does not define one name on its own.
+template <class Side>
+bool visit_name_defined_by(sAnyval* lhs, Side side, TextVisitor visit) {
+  std::string room;
+  const std::optional<std::string_view> name = name_defined_by(lhs, side, room);
+  if (name) visit(*name);
+  return name.has_value();
+}
+
 class DefiningAction : public Action {
  public:
   // With `symbolic_twin`, the action is that of the twin of a definition, whose right side is
@@ -38,11 +48,8 @@ class DefiningAction : public Action {
 
   // Most left sides are a name on its own, which names_defined_by answers with a list of one.
   bool visit_defined_names(TextVisitor visit) override {
-    std::string room;
-    const std::optional<std::string_view> name =
-        symbolic_twin_ ? name_defined_by(lhs_, true, room) : name_defined_by(lhs_, rhs_, room);
-    if (name) visit(*name);
-    return name.has_value();
+    return symbolic_twin_ ? visit_name_defined_by(lhs_, true, visit)
+                          : visit_name_defined_by(lhs_, rhs_, visit);
   }
 
  protected:
@@ -237,10 +244,7 @@ class SymbolicTwin final : public Action {
 
   bool visit_defined_names(TextVisitor visit) override {
     if (lhs_ == nullptr) return work_->visit_defined_names(visit);
-    std::string room;
-    const std::optional<std::string_view> name = name_defined_by(lhs_, true, room);
-    if (name) visit(*name);
-    return name.has_value();
+    return visit_name_defined_by(lhs_, true, visit);
   }
 
   const sCons* inputs() override { return work().inputs(); }
