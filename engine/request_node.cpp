@@ -1,6 +1,6 @@
 #include "engine/request_node.h"
 
-#include <array>
+#include <algorithm>
 
 #include "engine/compile_action.h"
 #include "engine/core_compute_eng.h"
@@ -42,22 +42,9 @@ bool is_pending(const sAnyval* value) {
   return is<sString>(value) && as<sString>(value)->text() == kPending;
 }
 
-// The expression of a request, as request_to_expr makes it. A definition's form, which most
-// requests are, is made in `room`: it is only read, for its sides, which are the request's own.
-struct FormRoom {
-  sList list;
-  std::array<sCons, 3> cells;
-};
-
-sAnyval* request_expression(const srkComputeRequest* request, IovAllocator* alloc, FormRoom& room) {
-  const sDefn* defn = request->_compute_request_type == _Define ? request->_defn : nullptr;
-  if (defn == nullptr) return request_to_expr(request, alloc);
-  sAnyval* head = request->_should_optimize ? opt_define_sUnIdent : define_sUnIdent;
-  room.cells = {
-      {{head, &room.cells[1]}, {defn->_lhs, &room.cells[2]}, {defn->_source_value, nullptr}}};
-  room.list._error = 0;
-  room.list._list = room.cells.data();
-  return &room.list;
+// The form of `keyword`; every keyword of the table is asked for.
+const DefinitionForm& definition_form(std::string_view keyword) {
+  return *std::ranges::find(kDefinitionForms, keyword, &DefinitionForm::keyword);
 }
 
 // A bare unit stands for one of it.
@@ -78,10 +65,19 @@ RKNode* RKNode::mirrored() const {
 void RKNode::SetRequest(srkComputeRequest* request) {
   if (modifies_unit(request)) return SetUnit(request->_unit_value);
   Postings postings;
-  FormRoom room;
   try {
-    if (request != nullptr) {
-      SetDefinition(request_expression(request, owner_.allocator(), room), postings);
+    // A definition, which most requests are, is posted from its sides as the request holds them,
+    // without the expression of its form.
+    const sDefn* defn =
+        request != nullptr && request->_compute_request_type == _Define ? request->_defn : nullptr;
+    if (defn != nullptr) {
+      check_machine_stack();
+      const DefinitionForm& form =
+          definition_form(request->_should_optimize ? opt_define_STRING : define_STRING);
+      PostDefinition(postings, or_placeholder(defn->_lhs), or_placeholder(defn->_source_value),
+                     form.has_twin, form.optimize);
+    } else if (request != nullptr) {
+      SetDefinition(request_to_expr(request, owner_.allocator()), postings);
     }
   } catch (...) {
     owner_.table().remove(this);  // The old request goes all the same.
@@ -118,16 +114,20 @@ void RKNode::SetDefinition(sAnyval* expression, Postings& postings) {
       sAnyval* lhs = or_placeholder(operands != nullptr ? operands->_hd : nullptr);
       sAnyval* rhs = or_placeholder(
           operands != nullptr && operands->_tl != nullptr ? operands->_tl->_hd : nullptr);
-      PostAction(postings, lhs, rhs, true, form.optimize);
-      if (!form.has_twin) return;
-      sAnyval* numeric = symbolic_operand(rhs);
-      if (numeric != nullptr) return PostAction(postings, lhs, numeric, false, form.optimize);
-      Action* twin = make_symbolic_twin(owner_.action_context(), lhs, rhs, form.optimize);
-      postings.items.at(postings.count++) = {twin, false};
-      return;
+      return PostDefinition(postings, lhs, rhs, form.has_twin, form.optimize);
     }
   }
   PostAction(postings, nullptr, expression, true, false);
+}
+
+void RKNode::PostDefinition(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool has_twin,
+                            bool optimize) {
+  PostAction(postings, lhs, rhs, true, optimize);
+  if (!has_twin) return;
+  sAnyval* numeric = symbolic_operand(rhs);
+  if (numeric != nullptr) return PostAction(postings, lhs, numeric, false, optimize);
+  Action* twin = make_symbolic_twin(owner_.action_context(), lhs, rhs, optimize);
+  postings.items.at(postings.count++) = {twin, false};
 }
 
 void RKNode::PostAction(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool front, bool optimize) {

@@ -58,6 +58,8 @@ class RKNode final : public OrdListNode, public Position {
 
   void SetUnit(sAnyval* unit);
   void SetDefinition(sAnyval* expression, Postings& postings);
+  // Posts the actions of a definition of `lhs` as `rhs`, and with `has_twin` its symbolic twin.
+  void PostDefinition(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool has_twin, bool optimize);
   void PostAction(Postings& postings, sAnyval* lhs, sAnyval* rhs, bool front, bool optimize);
   sAnyval* UnitValue();
 
