@@ -114,7 +114,7 @@ class Rewriter {
     if (is_recursive()) {
       single = recursive_binding();
     } else if (!left_) {
-      single = Binding{lhs_, right_side(rhs_)};
+      single = Binding{lhs_, bound_right_side(alloc_, rhs_, symbolic_)};
     } else {
       many = left_->bindings(rhs_, symbolic_);
     }
@@ -126,15 +126,6 @@ class Rewriter {
     // Only an alias may take a range whole: (-RANGE_LOOP_PROTECT values), else with ().
     if (is_alias_) return list({range_loop_protect_sUnIdent, values});
     return list({range_loop_protect_sUnIdent, list({}), values});
-  }
-
-  // The value of a name on its own, as the left side would bind it: a program's "-return" gives
-  // the right side its value, and must not leave the definition too.
-  sAnyval* right_side(sAnyval* value) const {
-    if (!is_call(value, lambda_STRING) && contains_call(value, return_STRING)) {
-      value = build("((-lambda () %a))", value);
-    }
-    return in_mode(alloc_, symbolic_, value);
   }
 
   bool is_recursive() const {

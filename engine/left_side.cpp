@@ -132,15 +132,9 @@ class LeftSide::Binder {
     return std::move(held_);
   }
 
-  // A program's "-return" gives the right side its value. It must not leave the definition too.
-  sAnyval* right_side(sAnyval* value) const {
-    if (!is_call(value, lambda_STRING) && contains_call(value, return_STRING)) {
-      value = sexp_build(alloc_, "((-lambda () %a))", value);
-    }
-    return in_mode(alloc_, symbolic_, value);
-  }
-
  private:
+  sAnyval* right_side(sAnyval* value) const { return bound_right_side(alloc_, value, symbolic_); }
+
   void distribute(sAnyval* target, sAnyval* value) {
     check_machine_stack();
     const auto targets = matrix_form(target);
@@ -194,9 +188,11 @@ Bindings LeftSide::bindings(sAnyval* rhs, bool symbolic) const {
   return Binder(*this, symbolic).bind(lhs_, rhs);
 }
 
-std::optional<Binding> LeftSide::binding_of_name(sAnyval* rhs, bool symbolic) const {
-  if (!is<sIdentifier>(lhs_)) return std::nullopt;
-  return Binding{lhs_, Binder(*this, symbolic).right_side(rhs)};
+sAnyval* bound_right_side(IovAllocator* alloc, sAnyval* rhs, bool symbolic) {
+  if (!is_call(rhs, lambda_STRING) && contains_call(rhs, return_STRING)) {
+    rhs = sexp_build(alloc, "((-lambda () %a))", rhs);
+  }
+  return in_mode(alloc, symbolic, rhs);
 }
 
 }  // namespace rekon

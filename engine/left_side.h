@@ -1,8 +1,6 @@
 // The left side of a definition: a name, an element or a column of an array, or a matrix of these.
 #pragma once
 
-#include <optional>
-
 #include "engine/tree_walks.h"
 #include "platform/collector/traceable.h"
 
@@ -38,9 +36,6 @@ class LeftSide {
 
   // What the definition does, in order. No target is bound before all values have been computed.
   Bindings bindings(sAnyval* rhs, bool symbolic) const;
-  // The one binding of a left side that is a name on its own, as `bindings` would give it, without
-  // a vector around it; nothing for any other left side.
-  std::optional<Binding> binding_of_name(sAnyval* rhs, bool symbolic) const;
 
  private:
   class Binder;
@@ -59,5 +54,9 @@ class LeftSide {
 
 // `expression` under symbolic evaluation, if `symbolic`.
 sAnyval* in_mode(IovAllocator* alloc, bool symbolic, sAnyval* expression);
+
+// What a definition binds a name to, for the right side `rhs`: a program's "-return" gives the
+// right side its value, and must not leave the definition too.
+sAnyval* bound_right_side(IovAllocator* alloc, sAnyval* rhs, bool symbolic);
 
 }  // namespace rekon
