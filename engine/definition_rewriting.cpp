@@ -205,12 +205,10 @@ sAnyval* symbolic_operand(sAnyval* expression) {
   const auto* list = as<sList>(expression);
   const sCons* cells = list != nullptr ? list->_list : nullptr;
   if (cells == nullptr) return nullptr;
-  const sAnyval* head = cells->_hd;
-  const bool keyword = is<sIdentifier>(head)
-                           ? as<sIdentifier>(head)->name() == symbolic_eval_STRING
-                           : is<sString>(head) && as<sString>(head)->text() == symbolic_eval_STRING;
   const sCons* rest = cells->_tl;
-  return keyword && rest != nullptr && rest->_tl == nullptr ? rest->_hd : nullptr;
+  return is_word(cells->_hd, symbolic_eval_STRING) && rest != nullptr && rest->_tl == nullptr
+             ? rest->_hd
+             : nullptr;
 }
 
 sCons* names_defined_by(IovAllocator* alloc, sAnyval* lhs, sAnyval* rhs) {

@@ -10,6 +10,7 @@
 #include "platform/values/machine_stack.h"
 #include "platform/values/names.h"
 #include "platform/values/units.h"
+#include "support/sexp.h"
 #include "support/value_helpers.h"
 
 namespace rekon {
@@ -27,12 +28,6 @@ constexpr DefinitionForm kDefinitionForms[] = {
     {"-OPT_DEFINE", true, true},
     {"-SINGLE_DEFINE", false, false},
 };
-
-// Whether `value` is the name or the text `word`, as a word of a pattern would match it. Every
-// request is read for its form, and this reads it without going through a pattern's text.
-bool is_word(const sAnyval* value, std::string_view word) {
-  return is_named(value, word) || (is<sString>(value) && as<sString>(value)->text() == word);
-}
 
 sAnyval* or_placeholder(sAnyval* operand) {
   return operand != nullptr ? operand : placeholder_sUnIdent;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 #include <variant>
 
 #include "interfaces/collector.h"
@@ -18,6 +19,13 @@ using PatternTarget = std::variant<sAnyval**, sIdentifier**, sList**, sCons**>;
 sAnyval* build_from_template(IovAllocator* alloc, const char* text,
                              std::span<const TemplateArgument> arguments);
 bool match_pattern(sAnyval* value, const char* pattern, std::span<const PatternTarget> targets);
+
+// Whether `value`, which may be null, is what the word `word` of a pattern matches: an identifier
+// or a text of that spelling.
+inline bool is_word(const sAnyval* value, std::string_view word) {
+  if (const auto* identifier = as<sIdentifier>(value)) return identifier->name() == word;
+  return is<sString>(value) && as<sString>(value)->text() == word;
+}
 
 // The value that a template describes; null when it is malformed or does not fit its arguments.
 // Lists and quotations nested more deeply than a sheet's throw the text "nested too deeply".

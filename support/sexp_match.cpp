@@ -35,8 +35,7 @@ class matcher {
     }
     const std::string_view word = take_word();
     if (word.starts_with('%')) return word.size() == 2 && fits(word[1], value) && store(value);
-    if (const auto* identifier = as<sIdentifier>(value)) return identifier->name() == word;
-    return is<sString>(value) && as<sString>(value)->text() == word;
+    return is_word(value, word);
   }
 
  private:
