@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/values/allocation.h"
 #include "platform/values/failure.h"
 #include "platform/values/names.h"
 #include "platform/values/shared.h"
@@ -123,8 +124,8 @@ class Decoder {
         steps * sizeof(Step) + constants * sizeof(Slot) + arguments * sizeof(Source);
     // The extra room starts in the block even when it is empty.
     const std::size_t extra_at = (made + alignof(void*) - 1) / alignof(void*) * alignof(void*);
-    auto* const block = static_cast<Step*>(
-        unscanned(gc_, room_ != nullptr ? extra_at + std::max<std::size_t>(extra_, 1) : made));
+    auto* const block = static_cast<Step*>(gc_allocate_unscanned(
+        gc_, room_ != nullptr ? extra_at + std::max<std::size_t>(extra_, 1) : made));
     auto* const slots = reinterpret_cast<Slot*>(block + steps);
     auto* const lists = reinterpret_cast<Source*>(slots + constants);
     if (room_ != nullptr) *room_ = reinterpret_cast<std::byte*>(block) + extra_at;
@@ -493,14 +494,6 @@ void PlanFrame(Program& program) {
     }
   }
   for (int i = 0; i < length; ++i) program.cleared |= reads[i] & ~before[i];
-}
-
-void* unscanned(IovAllocator* gc, std::size_t bytes) {
-  double* memory = nullptr;
-  const std::size_t doubles =
-      (std::max<std::size_t>(bytes, 1) + sizeof(double) - 1) / sizeof(double);
-  if (bytes > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
-  return memory;
 }
 
 namespace {

@@ -197,10 +197,6 @@ inline Program* RoomForProgram(sAnyvalVec& code) {
   return reinterpret_cast<Program*>(code.elements().data() + code.count);
 }
 
-// Zeroed memory that the collector does not scan, in whole doubles: what the decoder makes, and
-// the uses of a lambda's parameters, lie in such blocks.
-void* unscanned(IovAllocator* gc, std::size_t bytes);
-
 // Works out what a call in place of the program must clear of its new frame.
 void PlanFrame(Program& program);
 

@@ -1,6 +1,7 @@
 // Objects in collector memory. A refused request throws std::bad_alloc.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,11 +19,12 @@ inline void* gc_allocate(IovAllocator* gc, std::size_t size) {
   return memory;
 }
 
-// Zeroed memory that is not scanned, for an object that points to nothing but itself: the
-// collector then never reads it through.
+// Zeroed memory that is not scanned, in whole doubles and never empty, for an object that points to
+// nothing but itself: the collector then never reads it through.
 inline void* gc_allocate_unscanned(IovAllocator* gc, std::size_t size) {
   double* memory;
-  const std::size_t doubles = (size + sizeof(double) - 1) / sizeof(double);
+  const std::size_t doubles =
+      (std::max<std::size_t>(size, 1) + sizeof(double) - 1) / sizeof(double);
   if (size > PTRDIFF_MAX || FAILED(gc->mkDblVec(&memory, doubles))) throw_gc_alloc_failure();
   return memory;
 }
