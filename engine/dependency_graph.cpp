@@ -29,8 +29,7 @@ void Site::insert_name(IovAllocator* alloc, std::size_t place, Name* name) {
                                                              std::size_t hash) const {
   for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
     const Slot& entry = slots_[slot];
-    if (entry.name == nullptr || (entry.hash == hash && same_text(entry.name->text(), text)))
-      return slot;
+    if (entry.name == nullptr || entry.holds(text, hash)) return slot;
   }
 }
 
@@ -39,9 +38,7 @@ Name* NameTable::find(std::string_view text) const {
   if (count_ == 0) return nullptr;
   const std::size_t hash = text_hash(text);
   Slot& near = near_[hash & (kNear - 1)];
-  if (near.hash == hash && near.name != nullptr && same_text(near.name->text(), text)) {
-    return recent_ = near.name;
-  }
+  if (near.holds(text, hash)) return recent_ = near.name;
   Name* found = slots_[slot_of(text, hash)].name;
   if (found != nullptr) {
     recent_ = found;
@@ -69,9 +66,7 @@ Name* NameTable::intern(std::string_view text) {
   if (recent_ != nullptr && same_text(recent_->text(), text)) return recent_;
   const std::size_t hash = text_hash(text);
   Slot& near = near_[hash & (kNear - 1)];
-  if (near.hash == hash && near.name != nullptr && same_text(near.name->text(), text)) {
-    return recent_ = near.name;
-  }
+  if (near.holds(text, hash)) return recent_ = near.name;
   std::size_t slot = slots_.empty() ? 0 : slot_of(text, hash);
   if (!slots_.empty() && slots_[slot].name != nullptr) {
     // The names that are interned again and again, those of the operators above all, move to the

@@ -254,6 +254,11 @@ class NameTable {
   struct Slot {
     std::size_t hash = 0;
     Name* name = nullptr;  // Null in a free slot.
+
+    // Whether it holds the name of `text`, whose hash is `text_hash`.
+    bool holds(std::string_view text, std::size_t text_hash) const {
+      return name != nullptr && hash == text_hash && same_text(name->text(), text);
+    }
   };
   std::size_t mask() const { return slots_.size() - 1; }
   // The slot of `text`, or the free one where it would go; the table must not be empty.
