@@ -1,6 +1,7 @@
 #include "compiler/source/record_pool.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "interfaces/values.h"
@@ -41,24 +42,10 @@ bool KeepForReuse(void* record, std::size_t size) {
   const std::size_t steps = steps_of(size);
   if (size == 0 || steps >= kept.size() || kept[steps].count == kMostKept) return false;
   Kept& list = kept[steps];
-  // Nothing that it pointed at is kept alive by it while it waits. A size known here is cleared
-  // where it stands, without a call.
-  switch (steps) {
-    case 1:
-      std::memset(record, 0, 1 * kStep);
-      break;
-    case 2:
-      std::memset(record, 0, 2 * kStep);
-      break;
-    case 3:
-      std::memset(record, 0, 3 * kStep);
-      break;
-    case 4:
-      std::memset(record, 0, 4 * kStep);
-      break;
-    default:
-      std::memset(record, 0, 5 * kStep);
-      break;
+  // Nothing that it pointed at is kept alive by it while it waits. It is cleared a step at a time,
+  // each of a size known here, which takes no call.
+  for (std::size_t step = 0; step < steps; ++step) {
+    std::memset(static_cast<std::byte*>(record) + step * kStep, 0, kStep);
   }
   *static_cast<void**>(record) = list.first;
   list.first = record;
